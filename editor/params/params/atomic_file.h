@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace params {
+
+// Writes a whole file so that a failure never leaves a half-written target:
+// the bytes go to a temporary file in the target's folder, which is flushed,
+// synced and renamed over the target only by Commit(). A symbolic link is
+// followed to its final target, so the link stays a link. An existing
+// target keeps its permissions (a new one gets 0666 & ~umask) and must be
+// writable. A target that is not a regular file (a device) is written in
+// place. Every failure removes the temporary file, leaves the old file as it
+// was and throws the IoError of io_error.h; destroying the writer without
+// Commit() discards the temporary file.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::string& path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  void Flush();
+  void Discard() noexcept;
+  [[noreturn]] void Fail(int err);
+
+  std::string path_;    // as given, for the error mapping
+  std::string target_;  // after following symbolic links
+  std::string temp_;    // empty when writing the target in place
+  int fd_ = -1;
+  bool inPlace_ = false;
+  bool done_ = false;
+  std::string buffer_;
+};
+
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace params

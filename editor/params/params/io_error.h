@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "params/error.h"
+
+namespace params {
+
+// An I/O failure; what() is the message of its code.
+class IoError : public Error {
+ public:
+  explicit IoError(int code);
+  int code() const noexcept { return code_; }
+
+ private:
+  int code_;
+};
+
+// 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
+// 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
+// 106 "Invalid numeric input", any other "I/O error <code>".
+std::string IoErrorMessage(int code);
+
+// Maps an errno value met on path onto the codes above: ENOENT gives 3 when
+// the folder of path does not exist, else 2; EACCES, EPERM, EISDIR, EROFS 5;
+// EMFILE, ENFILE 4; ENOSPC, EDQUOT 101; ENAMETOOLONG, ENOTDIR 3; any other
+// errno is its own code.
+int IoErrorCodeFromErrno(int err, const std::string& path);
+
+[[noreturn]] void ThrowIoError(int err, const std::string& path);
+
+}  // namespace params

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace params {
+
+// Buffered byte source over a file opened for reading. A Ctrl-Z (code 26)
+// ends the file wherever it stands. Opening or reading failures throw the
+// IoError of io_error.h; a folder gives "File access denied".
+class CharReader {
+ public:
+  static constexpr int kEnd = -1;
+
+  explicit CharReader(const std::string& path);
+  ~CharReader();
+  CharReader(const CharReader&) = delete;
+  CharReader& operator=(const CharReader&) = delete;
+
+  // Next byte (0..255) without consuming it, or kEnd.
+  int Peek();
+  // Next byte (0..255), consumed, or kEnd.
+  int Get();
+  bool AtEnd() { return Peek() == kEnd; }
+
+ private:
+  bool Fill();
+
+  std::string path_;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool ended_ = false;
+};
+
+// Text file read line by line. A line ends at CR LF, a lone CR or a lone LF
+// (CR LF counts once); Ctrl-Z ends the file. Bytes are kept as they are.
+class LineReader {
+ public:
+  explicit LineReader(const std::string& path);
+
+  // False at the end of the file (no line read). A last line without a line
+  // end is still a line.
+  bool ReadLine(std::string& line);
+
+ private:
+  CharReader in_;
+};
+
+}  // namespace params
