@@ -1,0 +1,89 @@
+#include "forms/control.h"
+
+#include "forms/window.h"
+
+namespace forms {
+
+Control::Control(Control* parent, std::string name, Kind kind)
+    : parent_(parent), name_(std::move(name)), kind_(kind) {
+  if (parent_) font_ = parent_->font_;
+}
+
+Control::~Control() = default;
+
+Window* Control::window() {
+  Control* c = this;
+  while (c->parent_) c = c->parent_;
+  return c->kind_ == Kind::Window ? static_cast<Window*>(c) : nullptr;
+}
+
+Control* Control::find(const std::string& name) {
+  if (name_ == name) return this;
+  for (auto& child : children_)
+    if (Control* hit = child->find(name)) return hit;
+  return nullptr;
+}
+
+void Control::notify(Property p) {
+  if (Window* w = window()) w->propertyChanged(*this, p);
+}
+
+void Control::setEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  notify(Property::Enabled);
+}
+
+void Control::setVisible(bool on) {
+  if (visible_ == on) return;
+  visible_ = on;
+  notify(Property::Visible);
+}
+
+void Control::setHint(std::string text) {
+  if (hint_ == text) return;
+  hint_ = std::move(text);
+  notify(Property::Hint);
+}
+
+void Control::setShowHint(std::optional<bool> on) {
+  if (showHint_ == on) return;
+  showHint_ = on;
+  notify(Property::ShowHint);
+}
+
+bool Control::effectiveShowHint() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (c->showHint_) return *c->showHint_;
+  return false;
+}
+
+std::string Control::shownHint() const { return effectiveShowHint() ? hint_ : std::string(); }
+
+void Control::setFont(Font font) {
+  if (font_ == font) return;
+  font_ = font;
+  notify(Property::Font);
+}
+
+void Control::setBounds(Rect r) {
+  if (bounds_ == r) return;
+  bounds_ = r;
+  notify(Property::Bounds);
+}
+
+void Control::setTabOrder(int order) {
+  if (tabOrder_ == order) return;
+  tabOrder_ = order;
+  notify(Property::TabOrder);
+}
+
+bool Control::canAct() const {
+  for (const Control* c = this; c; c = c->parent_) {
+    if (!c->enabled_) return false;
+    if (!c->visible_ && c->kind_ != Kind::Window) return false;
+  }
+  return true;
+}
+
+}  // namespace forms

@@ -1,0 +1,63 @@
+#include "forms/window.h"
+
+#include "forms/application.h"
+
+namespace forms {
+
+Window::Window(Application* app, std::string name) : Control(nullptr, std::move(name), Kind::Window), app_(app) {}
+
+void Window::setCaption(std::string text) {
+  if (caption_ == text) return;
+  caption_ = std::move(text);
+  propertyChanged(*this, Property::Caption);
+}
+
+void Window::propertyChanged(Control& control, Property property) {
+  if (onPropertyChanged) onPropertyChanged(control, property);
+}
+
+void Window::setShown(bool on) {
+  if (shown_ == on) return;
+  shown_ = on;
+  if (!on) modal_ = false;
+  if (onShownChanged) onShownChanged(*this);
+}
+
+void Window::showFirst() {
+  if (app_)
+    app_->dispatch([this] { if (onShow) onShow(); });
+  else if (onShow)
+    onShow();
+  setShown(true);
+  if (app_) app_->platform().showNonModal(*this);
+}
+
+void Window::show() {
+  bool wasShown = shown_;
+  if (!wasShown && onShow) onShow();
+  setShown(true);
+  if (app_) app_->platform().showNonModal(*this);
+}
+
+void Window::showModal() {
+  if (onShow) onShow();
+  modal_ = true;
+  setShown(true);
+  if (app_) app_->platform().showModal(*this);
+  setShown(false);
+}
+
+void Window::close() { setShown(false); }
+
+void Window::userClose() {
+  auto ask = [this] {
+    if (onCloseQuery && !onCloseQuery()) return;
+    close();
+  };
+  if (app_)
+    app_->dispatch(ask);
+  else
+    ask();
+}
+
+}  // namespace forms

@@ -1,0 +1,56 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "forms/control.h"
+#include "forms/controls.h"
+
+namespace forms {
+
+class Application;
+
+class Window : public Control {
+ public:
+  Window(Application* app, std::string name);
+  Application* application() const { return app_; }
+
+  const std::string& caption() const { return caption_; }
+  void setCaption(std::string text);
+  // Outer size in bounds(); with a fixed screen place the left and top are screen coordinates,
+  // otherwise the platform chooses where the window opens.
+  bool fixedScreenPosition() const { return fixedScreenPosition_; }
+  void setFixedScreenPosition(bool on) { fixedScreenPosition_ = on; }
+
+  bool shown() const { return shown_; }
+  bool modal() const { return modal_; }
+
+  Handler onShow;
+  // Asked when a person closes the window with its close box; false keeps it open.
+  std::function<bool()> onCloseQuery;
+
+  // Runs onShow, then shows the window without blocking; an error of onShow is shown in the
+  // error box and the window is still shown (the start of the program).
+  void showFirst();
+  // Shows the window without blocking (or brings it to the front), running onShow when it was hidden.
+  void show();
+  // Runs onShow and then shows the window modally: returns once it is closed.
+  void showModal();
+  void close();      // hides the window; a modal show returns
+  void userClose();  // the close box: asks onCloseQuery, then closes
+
+  // Called by controls on this window when a property changes; the view listens here.
+  void propertyChanged(Control& control, Property property);
+  std::function<void(Control&, Property)> onPropertyChanged;
+  // The view listens here for the window being shown or hidden.
+  std::function<void(Window&)> onShownChanged;
+
+ private:
+  void setShown(bool on);
+  Application* app_;
+  std::string caption_;
+  bool fixedScreenPosition_ = false;
+  bool shown_ = false;
+  bool modal_ = false;
+};
+
+}  // namespace forms
