@@ -1,0 +1,351 @@
+// Helper of bench/run: writes the benchmark inputs, times one command, takes
+// slices and checks outputs. Built by bench/run with g++ -O2; no CMake needed,
+// so the benchmark data can be made before the project itself builds.
+//
+//   benchtool tabular FILE UNITS SPECIES
+//   benchtool relational FILE RECORDS UNITS SPECIES ORDER   (ORDER: sp | pu | pusp)
+//   benchtool slice IN OUT BYTES        header line + whole lines up to BYTES
+//   benchtool time OUT ERR CMD...       prints "seconds maxrss_kib status"
+//   benchtool multiset FILE             order-free digest of the lines
+//   benchtool ordered FILE FIELD        exit 0 when FIELD (1-based) never decreases
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void die(const char* what, const char* name)
+{
+    std::fprintf(stderr, "benchtool: %s %s: %s\n", what, name, std::strerror(errno));
+    std::exit(2);
+}
+
+// splitmix64: fixed seeds give the same files on every machine.
+struct Rng {
+    std::uint64_t s;
+    std::uint64_t next()
+    {
+        std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>((next() >> 32) * n >> 32); }
+};
+
+// Buffered writer: the files are hundreds of MB, stdio per field would dominate.
+class Out {
+public:
+    explicit Out(const char* name) : name_(name)
+    {
+        fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd_ < 0) die("cannot create", name);
+        buf_.resize(1 << 22);
+    }
+    ~Out()
+    {
+        flush();
+        if (::close(fd_) != 0) die("cannot close", name_);
+    }
+    void reserve(std::size_t n)
+    {
+        if (buf_.size() - len_ < n) flush();
+    }
+    void put(char c) { buf_[len_++] = c; }
+    void put(std::string_view s)
+    {
+        std::memcpy(buf_.data() + len_, s.data(), s.size());
+        len_ += s.size();
+    }
+    void num(std::uint64_t v)
+    {
+        auto r = std::to_chars(buf_.data() + len_, buf_.data() + buf_.size(), v);
+        len_ = static_cast<std::size_t>(r.ptr - buf_.data());
+    }
+    // Six decimals, never all zero: the same text the converter writes for a
+    // fractional amount, so the lines of a sorted output match the input's.
+    void fixed6(std::uint32_t whole, std::uint32_t micro)
+    {
+        num(whole);
+        put('.');
+        char d[6];
+        for (int i = 5; i >= 0; --i) {
+            d[i] = static_cast<char>('0' + micro % 10);
+            micro /= 10;
+        }
+        put(std::string_view(d, 6));
+    }
+    void flush()
+    {
+        std::size_t off = 0;
+        while (off < len_) {
+            ssize_t w = ::write(fd_, buf_.data() + off, len_ - off);
+            if (w < 0) die("cannot write", name_);
+            off += static_cast<std::size_t>(w);
+        }
+        len_ = 0;
+    }
+
+private:
+    const char* name_;
+    int fd_;
+    std::vector<char> buf_;
+    std::size_t len_ = 0;
+};
+
+std::uint64_t arg_u64(const char* s)
+{
+    std::uint64_t v = 0;
+    auto r = std::from_chars(s, s + std::strlen(s), v);
+    if (r.ec != std::errc() || *r.ptr) {
+        std::fprintf(stderr, "benchtool: not a count: %s\n", s);
+        std::exit(2);
+    }
+    return v;
+}
+
+// Mostly zeros; the rest half whole numbers, half decimals of one to three places.
+int gen_tabular(const char* file, std::uint64_t units, std::uint64_t species)
+{
+    Out out(file);
+    Rng rng{0x7AB1E5};
+    out.reserve(16);
+    out.put("puid");
+    for (std::uint64_t s = 1; s <= species; ++s) {
+        out.reserve(24);
+        out.put(',');
+        out.num(s);
+    }
+    out.put('\n');
+    for (std::uint64_t pu = 1; pu <= units; ++pu) {
+        out.reserve(24 * (species + 1));
+        out.num(pu);
+        for (std::uint64_t s = 0; s < species; ++s) {
+            out.put(',');
+            std::uint32_t r = rng.below(1000);
+            if (r < 850) {
+                out.put('0');
+            } else if (r < 925) {
+                out.num(1 + rng.below(999));
+            } else {
+                out.num(rng.below(100));
+                out.put('.');
+                std::uint32_t places = 1 + rng.below(3);
+                for (std::uint32_t i = 0; i < places; ++i)
+                    out.put(static_cast<char>('1' + rng.below(9)));
+            }
+        }
+        out.put('\n');
+    }
+    return 0;
+}
+
+void amount(Out& out, Rng& rng)
+{
+    std::uint32_t r = rng.below(100);
+    if (r < 2)
+        out.put('0');
+    else if (r < 50)
+        out.num(1 + rng.below(5000));
+    else
+        out.fixed6(rng.below(1000), 1 + rng.below(999999));
+}
+
+// Selection sampling: exactly k of n, ascending, in one pass.
+template <class F> void choose(Rng& rng, std::uint64_t n, std::uint64_t k, F take)
+{
+    for (std::uint64_t i = 0; i < n && k > 0; ++i) {
+        if ((rng.next() >> 11) * 0x1.0p-53 * static_cast<double>(n - i) < static_cast<double>(k)) {
+            take(i + 1);
+            --k;
+        }
+    }
+}
+
+// sp: species order, fields species,pu,amount (the input of types 2 and 3's peers)
+// pu: planning-unit order, fields species,pu,amount (the input of type 3)
+// pusp: species order, fields pu,species,amount (the input of type 4)
+int gen_relational(const char* file, std::uint64_t records, std::uint64_t units, std::uint64_t species,
+                   std::string_view order)
+{
+    Out out(file);
+    Rng rng{order == "pu" ? 0x5EC0DDull : 0xF1E1D5ull};
+    out.reserve(32);
+    out.put(order == "pusp" ? "pu,species,amount\n" : "species,pu,amount\n");
+    bool by_pu = order == "pu";
+    std::uint64_t outer = by_pu ? units : species, inner = by_pu ? species : units;
+    for (std::uint64_t o = 1; o <= outer; ++o) {
+        // Spread the remainder so the total is exactly `records`.
+        std::uint64_t k = records / outer + (o <= records % outer ? 1 : 0);
+        k = std::min(k, inner);
+        choose(rng, inner, k, [&](std::uint64_t i) {
+            out.reserve(64);
+            std::uint64_t sp = by_pu ? i : o, pu = by_pu ? o : i;
+            out.num(order == "pusp" ? pu : sp);
+            out.put(',');
+            out.num(order == "pusp" ? sp : pu);
+            out.put(',');
+            amount(out, rng);
+            out.put('\n');
+        });
+    }
+    return 0;
+}
+
+struct Mapped {
+    const char* p = nullptr;
+    std::size_t n = 0;
+    explicit Mapped(const char* name)
+    {
+        int fd = ::open(name, O_RDONLY);
+        if (fd < 0) die("cannot open", name);
+        struct stat st{};
+        if (::fstat(fd, &st) != 0) die("cannot stat", name);
+        n = static_cast<std::size_t>(st.st_size);
+        if (n > 0) {
+            void* m = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m == MAP_FAILED) die("cannot map", name);
+            ::madvise(m, n, MADV_SEQUENTIAL);
+            p = static_cast<const char*>(m);
+        }
+        ::close(fd);
+    }
+    template <class F> void lines(F f) const
+    {
+        std::size_t i = 0;
+        while (i < n) {
+            const char* e = static_cast<const char*>(std::memchr(p + i, '\n', n - i));
+            std::size_t end = e ? static_cast<std::size_t>(e - p) : n;
+            f(std::string_view(p + i, end - i));
+            i = end + 1;
+        }
+    }
+};
+
+int slice(const char* in, const char* outname, std::uint64_t bytes)
+{
+    Mapped m(in);
+    std::size_t cut = std::min<std::size_t>(bytes, m.n);
+    if (cut < m.n) {
+        const char* nl = static_cast<const char*>(memrchr(m.p, '\n', cut));
+        cut = nl ? static_cast<std::size_t>(nl - m.p) + 1 : 0;
+    }
+    Out out(outname);
+    for (std::size_t off = 0; off < cut; off += 1 << 20) {
+        std::size_t len = std::min<std::size_t>(1 << 20, cut - off);
+        out.reserve(len);
+        out.put(std::string_view(m.p + off, len));
+    }
+    return 0;
+}
+
+// fork + exec + wait4: wall time from the monotonic clock, peak resident set
+// from the child's rusage (which includes the children it waited for).
+int time_cmd(const char* outname, const char* errname, char** argv)
+{
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    pid_t pid = fork();
+    if (pid < 0) die("cannot fork", argv[0]);
+    if (pid == 0) {
+        int in = ::open("/dev/null", O_RDONLY);
+        int out = ::open(outname, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errname, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    while (wait4(pid, &status, 0, &ru) < 0) {
+        if (errno != EINTR) die("cannot wait for", argv[0]);
+    }
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    double s = static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::printf("%.6f %ld %d\n", s, ru.ru_maxrss, code);
+    return 0;
+}
+
+// Sum and xor of a strong per-line hash: equal for equal multisets of lines,
+// without sorting hundreds of MB.
+int multiset(const char* name)
+{
+    Mapped m(name);
+    std::uint64_t sum = 0, x = 0, count = 0;
+    m.lines([&](std::string_view l) {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (unsigned char c : l) h = (h ^ c) * 0x100000001B3ull;
+        h = Rng{h}.next();
+        sum += h;
+        x ^= h * 0x9E3779B97F4A7C15ull;
+        ++count;
+    });
+    std::printf("%llu:%016llx%016llx\n", static_cast<unsigned long long>(count), static_cast<unsigned long long>(sum),
+                static_cast<unsigned long long>(x));
+    return 0;
+}
+
+int ordered(const char* name, std::uint64_t field)
+{
+    Mapped m(name);
+    bool first = true, ok = true;
+    long long prev = 0;
+    std::uint64_t line = 0;
+    m.lines([&](std::string_view l) {
+        ++line;
+        if (first) {  // header
+            first = false;
+            return;
+        }
+        if (!ok) return;
+        std::size_t pos = 0;
+        for (std::uint64_t f = 1; f < field; ++f) {
+            pos = l.find(',', pos);
+            if (pos == std::string_view::npos) break;
+            ++pos;
+        }
+        long long v = 0;
+        if (pos != std::string_view::npos) std::from_chars(l.data() + pos, l.data() + l.size(), v);
+        if (v < prev) {
+            std::fprintf(stderr, "benchtool: %s line %llu: field %llu decreases\n", name,
+                         static_cast<unsigned long long>(line), static_cast<unsigned long long>(field));
+            ok = false;
+        }
+        prev = v;
+    });
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string_view cmd = argc > 1 ? argv[1] : "";
+    if (cmd == "tabular" && argc == 5) return gen_tabular(argv[2], arg_u64(argv[3]), arg_u64(argv[4]));
+    if (cmd == "relational" && argc == 7)
+        return gen_relational(argv[2], arg_u64(argv[3]), arg_u64(argv[4]), arg_u64(argv[5]), argv[6]);
+    if (cmd == "slice" && argc == 5) return slice(argv[2], argv[3], arg_u64(argv[4]));
+    if (cmd == "time" && argc >= 5) return time_cmd(argv[2], argv[3], argv + 4);
+    if (cmd == "multiset" && argc == 3) return multiset(argv[2]);
+    if (cmd == "ordered" && argc == 4) return ordered(argv[2], arg_u64(argv[3]));
+    std::fprintf(stderr, "usage: benchtool tabular|relational|slice|time|multiset|ordered ...\n");
+    return 2;
+}
