@@ -1,0 +1,203 @@
+#include "heapsort.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "numbers.hpp"
+#include "zorbel.hpp"
+
+namespace {
+
+#ifndef ZORBEL_DEBUG_SORT
+#define ZORBEL_DEBUG_SORT 0
+#endif
+constexpr int kDebugSort = ZORBEL_DEBUG_SORT;
+
+void trace_text(const char* text) {
+    sDebugLine.assign(text);
+    zorbel::write_debug_line();
+}
+
+void trace_sift_start(std::int64_t root, std::int64_t bottom) {
+    char buf[64];
+    char* p = buf;
+    p = zorbel::write_int(p, root);
+    *p++ = ' ';
+    p = zorbel::write_int(p, bottom);
+    sDebugLine.assign("siftDown_PUorder start ");
+    sDebugLine.append(buf, static_cast<std::size_t>(p - buf));
+    sDebugLine.push_back('\n');
+    zorbel::write_debug_line();
+}
+
+void append_record(std::int64_t pos, const MatrixRecord& r) {
+    char buf[2 * zorbel::kMaxNumberChars];
+    char* p = buf;
+    p = zorbel::write_int(p, pos);
+    std::memcpy(p, " : ", 3);
+    p += 3;
+    p = zorbel::write_fixed6(p, r.amount);
+    *p++ = ',';
+    p = zorbel::write_int(p, r.pu);
+    *p++ = ',';
+    p = zorbel::write_int(p, r.species);
+    sDebugLine.append(buf, static_cast<std::size_t>(p - buf));
+}
+
+void trace_swap(const char* who, std::int64_t a, const MatrixRecord& ra, std::int64_t b, const MatrixRecord& rb) {
+    sDebugLine.assign(who);
+    sDebugLine.append(" swap ");
+    append_record(a, ra);
+    sDebugLine.append("  ");
+    append_record(b, rb);
+    sDebugLine.push_back('\n');
+    zorbel::write_debug_line();
+}
+
+template <bool Trace, class Key>
+void sift_down(MatrixRecord* a, std::int64_t root, std::int64_t bottom, Key key) {
+    if (Trace) trace_sift_start(root, bottom);
+    while (root * 2 + 1 <= bottom) {
+        std::int64_t child = root * 2 + 1;
+        if (child < bottom && key(a[child + 1]) >= key(a[child])) ++child;
+        if (key(a[root]) < key(a[child])) {
+            std::swap(a[root], a[child]);
+            if (Trace) trace_swap("siftDown_PUorder", root, a[root], child, a[child]);
+            root = child;
+        } else {
+            break;
+        }
+    }
+    if (Trace) trace_text("siftDown_PUorder end\n");
+}
+
+template <bool Trace, class Key>
+void heap_sort(MatrixRecord* a, std::int64_t count, Key key) {
+    if (Trace) {
+        char buf[32];
+        char* p = zorbel::write_int(buf, count);
+        sDebugLine.assign("heapSort_PUorder start, array size is ");
+        sDebugLine.append(buf, static_cast<std::size_t>(p - buf));
+        sDebugLine.push_back('\n');
+        zorbel::write_debug_line();
+    }
+    std::int64_t bottom = count - 1;
+    for (std::int64_t p = count / 2 - 1; p >= 0; --p) sift_down<Trace>(a, p, bottom, key);
+    for (std::int64_t i = count - 1; i >= 1; --i) {
+        std::swap(a[0], a[i]);
+        if (Trace) trace_swap("heapSort_PUorder", 0, a[0], i, a[i]);
+        sift_down<Trace>(a, 0, i - 1, key);
+    }
+    if (Trace) trace_text("heapSort_PUorder end\n");
+}
+
+constexpr auto kPuKey = [](const MatrixRecord& r) { return r.pu; };
+constexpr auto kSpKey = [](const MatrixRecord& r) { return r.species; };
+
+constexpr bool trace_on() { return kDebugSort == 1; }
+
+}  // namespace
+
+void siftDown_PUorder(MatrixRecord* records, std::int64_t root, std::int64_t bottom) {
+    if (trace_on() && debugfp) sift_down<true>(records, root, bottom, kPuKey);
+    else sift_down<false>(records, root, bottom, kPuKey);
+}
+
+void heapSort_PUorder(MatrixRecord* records, std::int64_t count) {
+    if (trace_on() && debugfp) heap_sort<true>(records, count, kPuKey);
+    else heap_sort<false>(records, count, kPuKey);
+}
+
+void siftDown_SPorder(MatrixRecord* records, std::int64_t root, std::int64_t bottom) {
+    sift_down<false>(records, root, bottom, kSpKey);
+}
+
+void heapSort_SPorder(MatrixRecord* records, std::int64_t count) { heap_sort<false>(records, count, kSpKey); }
+
+namespace zorbel {
+
+namespace {
+
+// Position 0 sits 8 bytes after a 64-byte boundary, so the four grandchildren of a node
+// (positions 4p+3 .. 4p+6) share one cache line.
+constexpr std::size_t kItemsOffset = 8;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+inline void prefetch(const void* p) { __builtin_prefetch(p, 1, 3); }
+
+// Sift-down with a hole: `v` is the moving item, `hole` where it would go.
+inline void sift_hole(std::uint64_t* a, std::size_t hole, std::size_t bottom, std::uint64_t v) {
+    const std::int32_t kv = item_key(v);
+    for (;;) {
+        std::size_t c = 2 * hole + 1;
+        if (c > bottom) break;
+        if (c < bottom && item_key(a[c + 1]) >= item_key(a[c])) ++c;
+        if (kv >= item_key(a[c])) break;
+        a[hole] = a[c];
+        hole = c;
+        prefetch(a + 4 * c + 3);
+    }
+    a[hole] = v;
+}
+
+}  // namespace
+
+std::uint64_t* alloc_items(std::size_t count) {
+    std::size_t bytes = (count + 1) * sizeof(std::uint64_t) + 64;
+    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* raw = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    // Align to 2 MiB inside the mapping; the head before it stays mapped (freed with the rest).
+    auto base = reinterpret_cast<std::uintptr_t>(raw);
+    std::uintptr_t aligned = (base + kHugePage - 1) / kHugePage * kHugePage;
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+    auto* items = reinterpret_cast<std::uint64_t*>(aligned + kItemsOffset);
+    // Remember the mapping at the word just before the items (inside the 2 MiB head or the pad).
+    reinterpret_cast<std::uintptr_t*>(aligned)[0] = base;
+    return items;
+}
+
+void free_items(std::uint64_t* items, std::size_t count) {
+    if (!items) return;
+    std::uintptr_t aligned = reinterpret_cast<std::uintptr_t>(items) - kItemsOffset;
+    std::uintptr_t base = reinterpret_cast<std::uintptr_t*>(aligned)[0];
+    std::size_t bytes = (count + 1) * sizeof(std::uint64_t) + 64;
+    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    ::munmap(reinterpret_cast<void*>(base), bytes + kHugePage);
+}
+
+void heap_build(std::uint64_t* a, std::size_t count) {
+    if (count < 2) return;
+    std::size_t bottom = count - 1;
+    for (std::size_t p = count / 2; p-- > 0;) sift_hole(a, p, bottom, a[p]);
+}
+
+void heap_extract(std::uint64_t* a, std::size_t count, void (*on_final)(void*, std::size_t), void* ctx,
+                  std::size_t report_every) {
+    std::size_t next_report = count > report_every ? count - report_every : 0;
+    for (std::size_t i = count; i-- > 1;) {
+        std::uint64_t v = a[i];
+        a[i] = a[0];
+        sift_hole(a, 0, i - 1, v);
+        if (on_final && i <= next_report && i > 0) {
+            on_final(ctx, i);
+            next_report = i > report_every ? i - report_every : 0;
+        }
+    }
+    if (on_final && count > 0) on_final(ctx, 0);
+}
+
+void heap_sort_items(std::uint64_t* items, std::size_t count) {
+    heap_build(items, count);
+    heap_extract(items, count, nullptr, nullptr, 0);
+}
+
+}  // namespace zorbel

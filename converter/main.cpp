@@ -1,0 +1,3 @@
+#include "zorbel.hpp"
+
+int main(int argc, char** argv) { return zorbel::run(argc, argv); }

@@ -1,0 +1,606 @@
+#include "zorbel.hpp"
+
+#include <sched.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "cells.hpp"
+#include "heapsort.hpp"
+#include "io.hpp"
+#include "numbers.hpp"
+
+#ifndef ZORBEL_DEBUG_SORT
+#define ZORBEL_DEBUG_SORT 0
+#endif
+
+const char* const sVersionString = "Tarsel matrix converter v1.2";
+const int iDebugSort = ZORBEL_DEBUG_SORT;
+std::FILE* debugfp = nullptr;
+std::string sDebugLine;
+
+namespace zorbel {
+
+namespace {
+
+constexpr int kDebugSort = ZORBEL_DEBUG_SORT;
+constexpr const char* kCreditText = "Written by the Tarsel tools developers";
+constexpr const char* kContactText = "tarsel-tools@example.org";
+constexpr const char* kDebugLogName = "debug_log.txt";
+
+// ---- standard output ----------------------------------------------------------------
+
+void say(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
+void say_count(std::int64_t n, const char* what) {
+    char buf[32];
+    char* p = write_int(buf, n);
+    say(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+    say(what);
+}
+
+[[noreturn]] void abort_not_found(const std::string& input) {
+    abort_program("input matrix file " + input + " not found\nAborting Program.");
+}
+
+[[noreturn]] void abort_cannot_create(const std::string& name) {
+    abort_program("cannot create output matrix file " + name + "\nAborting Program.");
+}
+
+[[noreturn]] void abort_same_file(const std::string& name) {
+    abort_program("input and output matrix files are the same file " + name + "\nAborting Program.");
+}
+
+// ---- parallel work ------------------------------------------------------------------
+
+unsigned worker_count() {
+    unsigned n = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+    if (n == 0) n = std::thread::hardware_concurrency();
+    return std::clamp(n, 1u, 8u);
+}
+
+template <class F>
+void run_parallel(unsigned count, F&& work) {
+    std::vector<std::thread> threads;
+    threads.reserve(count > 0 ? count - 1 : 0);
+    for (unsigned t = 1; t < count; ++t) threads.emplace_back([&work, t] { work(t); });
+    if (count > 0) work(0);
+    for (auto& th : threads) th.join();
+}
+
+struct Span {
+    const char* begin;
+    const char* end;
+};
+
+// Cuts [b, e) of whole lines into `parts` pieces of whole lines, in order.
+std::vector<Span> split_lines(const char* b, const char* e, unsigned parts) {
+    std::vector<Span> out(parts);
+    const char* cur = b;
+    for (unsigned t = 0; t < parts; ++t) {
+        const char* cut = e;
+        if (t + 1 < parts) {
+            cut = b + (e - b) * static_cast<std::ptrdiff_t>(t + 1) / static_cast<std::ptrdiff_t>(parts);
+            if (cut < cur) cut = cur;
+            const void* nl = cut < e ? std::memchr(cut, '\n', static_cast<std::size_t>(e - cut)) : nullptr;
+            cut = nl ? static_cast<const char*>(nl) + 1 : e;
+        }
+        out[t] = {cur, cut};
+        cur = cut;
+    }
+    return out;
+}
+
+// Calls line(begin, end) for each line of the span, the line end (LF, CR LF) removed.
+template <class F>
+void for_each_line(const char* s, const char* e, F&& line) {
+    while (s < e) {
+        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
+        const char* le = nl ? static_cast<const char*>(nl) : e;
+        const char* content_end = (le > s && le[-1] == '\r') ? le - 1 : le;
+        line(s, content_end);
+        s = le + 1;
+    }
+}
+
+// A growable text buffer for one worker's output.
+class TextBuffer {
+public:
+    char* room(std::size_t n) {
+        if (cap_ - len_ < n) {
+            std::size_t ncap = std::max<std::size_t>(cap_ * 2, len_ + n + (1 << 16));
+            std::unique_ptr<char[]> nb(new char[ncap]);
+            if (len_) std::memcpy(nb.get(), buf_.get(), len_);
+            buf_ = std::move(nb);
+            cap_ = ncap;
+        }
+        return buf_.get() + len_;
+    }
+    void commit(char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
+    void clear() { len_ = 0; }
+    const char* data() const { return buf_.get(); }
+    std::size_t size() const { return len_; }
+
+private:
+    std::unique_ptr<char[]> buf_;
+    std::size_t cap_ = 0;
+    std::size_t len_ = 0;
+};
+
+// An id followed by its comma, ready to copy (16 bytes copied, len of them used).
+struct Prefix {
+    char text[32];
+    unsigned len;
+};
+
+inline Prefix make_prefix(std::int64_t v) {
+    Prefix p{};
+    char* e = write_int(p.text, v);
+    *e++ = ',';
+    p.len = static_cast<unsigned>(e - p.text);
+    return p;
+}
+
+// Room one relational line can need: two prefixes and the longest amount.
+constexpr std::size_t kLineRoom = 2 * sizeof(Prefix::text) + kMaxNumberChars + 2;
+
+inline char* put_record(char* out, const Prefix& sp, const Prefix& pu, double amount) {
+    std::memcpy(out, sp.text, sizeof sp.text);
+    out += sp.len;
+    std::memcpy(out, pu.text, sizeof pu.text);
+    out += pu.len;
+    out = write_amount(out, amount);
+    *out++ = '\n';
+    return out;
+}
+
+inline bool is_plain_zero(std::string_view cell) { return cell.size() == 1 && cell[0] == '0'; }
+
+// ---- tabular to relational ----------------------------------------------------------
+
+struct TabularCounts {
+    std::int64_t records = 0;
+    std::int64_t planning_units = 0;
+    std::int64_t ignored_cells = 0;
+};
+
+struct TabularJob {
+    // Type 1: one species id per column, nothing beyond. Type 5: base index plus k.
+    const std::vector<Prefix>* species = nullptr;
+    bool species_table = true;
+    std::int64_t base_species_index = 0;
+    bool zero_fill = false;
+    bool to_hectares = false;
+};
+
+void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuffer& out, TabularCounts& counts) {
+    const std::vector<Prefix>& species = *job.species;
+    const std::size_t nspecies = species.size();
+    for_each_line(s, e, [&](const char* ls, const char* le) {
+        // A line with no cell is no planning unit (judged before zero filling).
+        if (!line_has_cell(ls, le)) return;
+        CellScanner scan(ls, le, job.zero_fill);
+        std::string_view cell;
+        scan.next(cell);
+        ++counts.planning_units;
+        Prefix pu = make_prefix(read_id(cell.data(), cell.data() + cell.size()));
+        std::size_t k = 0;
+        while (scan.next(cell)) {
+            if (job.species_table && k >= nspecies) {
+                ++counts.ignored_cells;
+                ++k;
+                continue;
+            }
+            if (!is_plain_zero(cell)) {
+                double amount = read_amount(cell.data(), cell.data() + cell.size());
+                if (amount > 0) {
+                    if (job.to_hectares) amount /= 10000;
+                    char* p = out.room(kLineRoom);
+                    if (k < nspecies) {
+                        p = put_record(p, species[k], pu, amount);
+                    } else {
+                        p = put_record(p, make_prefix(job.base_species_index + static_cast<std::int64_t>(k)), pu,
+                                       amount);
+                    }
+                    out.commit(p);
+                    ++counts.records;
+                }
+            }
+            ++k;
+        }
+    });
+}
+
+// Converts every data line after the header, in order, on every processor.
+TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const TabularJob& job) {
+    const unsigned workers = worker_count();
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    std::vector<TextBuffer> buffers(workers);
+    std::vector<TabularCounts> counts(workers);
+    TabularCounts total;
+    const char* b;
+    const char* e;
+    while (in.next_block(b, e, kPiece * workers)) {
+        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
+        std::vector<Span> pieces = split_lines(b, e, parts);
+        run_parallel(parts, [&](unsigned t) {
+            buffers[t].clear();
+            counts[t] = TabularCounts{};
+            tabular_piece(job, pieces[t].begin, pieces[t].end, buffers[t], counts[t]);
+        });
+        for (unsigned t = 0; t < parts; ++t) {
+            out.write(buffers[t].data(), buffers[t].size());
+            total.records += counts[t].records;
+            total.planning_units += counts[t].planning_units;
+            total.ignored_cells += counts[t].ignored_cells;
+        }
+    }
+    return total;
+}
+
+void print_counts(const TabularCounts& c, std::int64_t species, bool with_ignored) {
+    say("conversion finished\n");
+    say_count(c.records, " records processed\n");
+    say_count(c.planning_units, " planning units\n");
+    say_count(species, " species\n");
+    if (with_ignored && c.ignored_cells > 0) say_count(c.ignored_cells, " cells beyond the last species column were ignored\n");
+}
+
+// ---- order conversions --------------------------------------------------------------
+
+// The record array: reserved as address space for the most records the input can hold,
+// touched only as it fills, grown in place when the input's size is unknown.
+class RecordStore {
+public:
+    ~RecordStore() {
+        if (data_) ::munmap(data_, bytes_);
+    }
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        std::size_t want = std::max(n, capacity_ * 2);
+        std::size_t bytes = (want * sizeof(MatrixRecord) + (std::size_t{2} << 20) - 1) & ~((std::size_t{2} << 20) - 1);
+        void* p;
+        if (!data_) p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        else p = ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<MatrixRecord*>(p);
+        bytes_ = bytes;
+        capacity_ = bytes / sizeof(MatrixRecord);
+    }
+    MatrixRecord* data() { return data_; }
+
+private:
+    MatrixRecord* data_ = nullptr;
+    std::size_t bytes_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+std::size_t count_record_lines(const char* s, const char* e) {
+    std::size_t n = 0;
+    for_each_line(s, e, [&](const char* ls, const char* le) {
+        if (line_has_cell(ls, le)) ++n;
+    });
+    return n;
+}
+
+void parse_record_lines(const char* s, const char* e, MatrixRecord* out, bool pu_first) {
+    for_each_line(s, e, [&](const char* ls, const char* le) {
+        if (!line_has_cell(ls, le)) return;
+        CellScanner scan(ls, le);
+        std::string_view cell;
+        std::int32_t first = 0, second = 0;
+        double amount = 0;
+        if (scan.next(cell)) first = read_id(cell.data(), cell.data() + cell.size());
+        if (scan.next(cell)) second = read_id(cell.data(), cell.data() + cell.size());
+        if (scan.next(cell)) amount = read_amount(cell.data(), cell.data() + cell.size());
+        if (pu_first) *out++ = MatrixRecord{amount, first, second};
+        else *out++ = MatrixRecord{amount, second, first};
+    });
+}
+
+// Reads every record after the header line, in file order.
+std::size_t read_records(InputFile& in, RecordStore& store, bool pu_first) {
+    const unsigned workers = worker_count();
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    long long size = in.regular_size();
+    store.reserve(size > 0 ? static_cast<std::size_t>(size) / 2 + 2 : std::size_t{1} << 16);
+    std::size_t n = 0;
+    std::vector<std::size_t> counts(workers);
+    const char* b;
+    const char* e;
+    while (in.next_block(b, e, kPiece * workers)) {
+        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
+        std::vector<Span> pieces = split_lines(b, e, parts);
+        run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(pieces[t].begin, pieces[t].end); });
+        std::vector<std::size_t> offsets(parts);
+        for (unsigned t = 0; t < parts; ++t) {
+            offsets[t] = n;
+            n += counts[t];
+        }
+        store.reserve(n);
+        MatrixRecord* base = store.data();
+        run_parallel(parts, [&](unsigned t) { parse_record_lines(pieces[t].begin, pieces[t].end, base + offsets[t], pu_first); });
+    }
+    return n;
+}
+
+inline char* put_matrix_record(char* p, const MatrixRecord& r) {
+    p = write_int(p, r.species);
+    *p++ = ',';
+    p = write_int(p, r.pu);
+    *p++ = ',';
+    p = write_amount(p, r.amount);
+    *p++ = '\n';
+    return p;
+}
+
+// Writes records [0, n) in the order given by at(i), formatting on every processor.
+template <class At>
+void write_records(OutputFile& out, std::size_t n, At&& at) {
+    const unsigned workers = worker_count();
+    constexpr std::size_t kChunk = 1 << 18;
+    std::vector<TextBuffer> buffers(workers);
+    for (std::size_t i0 = 0; i0 < n; i0 += kChunk * workers) {
+        run_parallel(workers, [&](unsigned t) {
+            std::size_t b = std::min(n, i0 + kChunk * t);
+            std::size_t e = std::min(n, b + kChunk);
+            TextBuffer& buf = buffers[t];
+            buf.clear();
+            for (std::size_t i = b; i < e; ++i) {
+                char* p = buf.room(kLineRoom);
+                buf.commit(put_matrix_record(p, at(i)));
+            }
+        });
+        for (unsigned t = 0; t < workers; ++t) out.write(buffers[t].data(), buffers[t].size());
+    }
+}
+
+}  // namespace
+
+// ---- debug log ----------------------------------------------------------------------
+
+void write_debug_line() {
+    if (!debugfp) return;
+    if (std::fwrite(sDebugLine.data(), 1, sDebugLine.size(), debugfp) != sDebugLine.size()) abort_cannot_write(kDebugLogName);
+}
+
+void finish_debug_log() {
+    if (!debugfp) return;
+    std::FILE* f = debugfp;
+    debugfp = nullptr;
+    bool ok = std::fputs("\nmain end\n", f) >= 0;
+    ok = std::fflush(f) == 0 && ok && !std::ferror(f);
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) abort_cannot_write(kDebugLogName);
+}
+
+std::string species_name_file_name(const std::string& output) {
+    std::size_t slash = output.rfind('/');
+    std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return output.substr(0, at) + "spname_" + output.substr(at);
+}
+
+int run(int argc, char** argv) {
+    say("\n        ");
+    say(sVersionString);
+    say(" \n\n   ");
+    say(kCreditText);
+    say("\n\n   ");
+    say(kContactText);
+    say("\n\n");
+    const int nargs = argc - 1;
+    if (nargs < 3) display_usage();
+    const std::int32_t type = read_int_argument(argv[1]);
+    const std::string input = argv[2];
+    const std::string output = argv[3];
+    if (kDebugSort == 1) {
+        debugfp = std::fopen(kDebugLogName, "w");
+        if (!debugfp) abort_cannot_create(kDebugLogName);
+        std::fputs("main start\n\n", debugfp);
+    }
+    if (type < 1 || type > 5) display_usage();
+    switch (type) {
+    case 1:
+        ExecuteMatrixConversion_Tabular_To_Relational(input, output);
+        break;
+    case 5: {
+        // Without the base species index there is nothing to add: show how to call it.
+        if (nargs < 4) display_usage();
+        const std::int32_t base = read_int_argument(argv[4]);
+        ExecuteMatrixConversion_Tabular_To_Relational_AddSpeciesIndex(input, output, base, nargs >= 5 ? 1 : 0,
+                                                                       nargs >= 6 ? 1 : 0);
+        break;
+    }
+    default:
+        ExecuteMatrixConversion_order(input, output, type);
+        break;
+    }
+    finish_debug_log();
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace zorbel
+
+using namespace zorbel;
+
+void display_usage() {
+    std::fflush(stdout);
+    std::fputs("\n"
+               "NOTE: Input field order is assumed to be species,pu,amount\n"
+               "\n"
+               "Usage: zorbel [conversion type] [input file name] [output file name]\n"
+               "                   {value} {suppress header row} {convert m2 to hectares}\n"
+               "\n"
+               "Where conversion type is:\n"
+               "\n"
+               "  1 Tabular format to relational format.\n"
+               "  2 Species order to planning unit order.\n"
+               "  3 Planning unit to species order order.\n"
+               "  4 Species order to planning unit order,\n"
+               "    input field order is pu,species,amount.\n"
+               "  5 Tabular format to relational format,\n"
+               "    add value to base species index.\n"
+               "\n"
+               "Parameters in {curly brackets} apply only to conversion type 5.\n",
+               stderr);
+    std::exit(1);
+}
+
+void ExecuteMatrixConversion_Tabular_To_Relational(const std::string& input, const std::string& output) {
+    say(sVersionString);
+    say("\n\nConversion type is tabular format to relational format.\n[input file name] ");
+    say(input);
+    say("\n[output file name] ");
+    say(output);
+    say("\n\n");
+
+    InputFile in;
+    if (!in.open(input)) abort_not_found(input);
+    if (same_file(in.fd(), output)) abort_same_file(output);
+
+    // The header: its first cell heads the planning-unit column, each further cell is a species id.
+    std::vector<Prefix> species;
+    std::string_view header;
+    if (in.next_line(header)) {
+        CellScanner scan(header.data(), header.data() + header.size());
+        std::string_view cell;
+        if (scan.next_first_header_cell(cell)) {
+            while (scan.next(cell)) species.push_back(make_prefix(read_id(cell.data(), cell.data() + cell.size())));
+        }
+    }
+
+    OutputFile out;
+    if (!out.create(output)) abort_cannot_create(output);
+    out.write("species,pu,amount\n");
+
+    TabularJob job;
+    job.species = &species;
+    TabularCounts counts = convert_tabular_body(in, out, job);
+
+    in.close();
+    out.close();
+    finish_debug_log();
+    print_counts(counts, static_cast<std::int64_t>(species.size()), true);
+}
+
+void ExecuteMatrixConversion_Tabular_To_Relational_AddSpeciesIndex(const std::string& input,
+                                                                    const std::string& output,
+                                                                    std::int32_t base_species_index,
+                                                                    int suppress_header_row,
+                                                                    int convert_m2_to_hectares) {
+    say(sVersionString);
+    say("\n\nConversion type is tabular format to relational format, add number to base species index.\n"
+        "[input file name] ");
+    say(input);
+    say("\n[output file name] ");
+    say(output);
+    say("\n[base species index] ");
+    say_count(base_species_index, "\n");
+    say(suppress_header_row ? "[suppress header row] yes\n" : "[suppress header row] no\n");
+    say(convert_m2_to_hectares ? "[convert m2 to hectares] yes\n\n" : "[convert m2 to hectares] no\n\n");
+
+    const std::string spname = species_name_file_name(output);
+    InputFile in;
+    if (!in.open(input)) abort_not_found(input);
+    if (same_file(in.fd(), output)) abort_same_file(output);
+    if (same_file(in.fd(), spname)) abort_same_file(spname);
+
+    OutputFile out;
+    if (!out.create(output)) abort_cannot_create(output);
+    if (!suppress_header_row) out.write("species,pu,amount\n");
+    OutputFile names;
+    if (!names.create(spname)) abort_cannot_create(spname);
+    if (!suppress_header_row) names.write("speciesindex,speciesname\n");
+
+    // The header names the species; they are numbered from the base index.
+    std::vector<Prefix> species;
+    std::string_view header;
+    if (in.next_line(header)) {
+        CellScanner scan(header.data(), header.data() + header.size());
+        std::string_view cell;
+        if (scan.next_first_header_cell(cell)) {
+            while (scan.next(cell)) {
+                Prefix idx = make_prefix(std::int64_t{base_species_index} + static_cast<std::int64_t>(species.size()));
+                names.write(idx.text, idx.len);
+                names.write(cell);
+                names.write("\n", 1);
+                species.push_back(idx);
+            }
+        }
+    }
+
+    TabularJob job;
+    job.species = &species;
+    job.species_table = false;
+    job.base_species_index = base_species_index;
+    job.zero_fill = true;
+    job.to_hectares = convert_m2_to_hectares != 0;
+    TabularCounts counts = convert_tabular_body(in, out, job);
+
+    in.close();
+    out.close();
+    names.close();
+    finish_debug_log();
+    print_counts(counts, static_cast<std::int64_t>(species.size()), false);
+}
+
+void ExecuteMatrixConversion_order(const std::string& input, const std::string& output, int conversion_type) {
+    say(sVersionString);
+    say("\n\n");
+    if (conversion_type == 2) say("Conversion type is species order to planning unit order.\n");
+    else if (conversion_type == 3) say("Conversion type is planning unit order to species order.\n");
+    else say("Conversion type is species order to planning unit order, input field order is pu,species,amount.\n");
+    say("[input file name] ");
+    say(input);
+    say("\n[output file name] ");
+    say(output);
+    say("\n\n");
+
+    InputFile in;
+    if (!in.open(input)) abort_not_found(input);
+    if (same_file(in.fd(), output)) abort_same_file(output);
+
+    // The first line is a header whatever it holds.
+    std::string_view header;
+    in.next_line(header);
+    RecordStore store;
+    const std::size_t n = read_records(in, store, conversion_type == 4);
+    in.close();
+
+    OutputFile out;
+    if (!out.create(output)) abort_cannot_create(output);
+    out.write("species,pu,amount\n");
+
+    MatrixRecord* records = store.data();
+    const bool by_pu = conversion_type != 3;
+    if (kDebugSort == 1) {
+        // The traced sorts work on the records themselves, as the trace shows them.
+        if (by_pu) heapSort_PUorder(records, static_cast<std::int64_t>(n));
+        else heapSort_SPorder(records, static_cast<std::int64_t>(n));
+        write_records(out, n, [records](std::size_t i) -> const MatrixRecord& { return records[i]; });
+    } else {
+        std::uint64_t* items = alloc_items(n);
+        for (std::size_t i = 0; i < n; ++i)
+            items[i] = make_item(by_pu ? records[i].pu : records[i].species, static_cast<std::uint32_t>(i));
+        heap_sort_items(items, n);
+        write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
+            return records[item_index(items[i])];
+        });
+        free_items(items, n);
+    }
+
+    out.close();
+    finish_debug_log();
+    say("conversion finished\n");
+    say_count(static_cast<std::int64_t>(n), " records processed\n");
+}
