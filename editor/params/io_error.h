@@ -10,6 +10,7 @@ namespace params {
 class IoError : public Error {
  public:
   explicit IoError(int code);
+  IoError(int code, const std::string& message);
   int code() const noexcept { return code_; }
 
  private:
@@ -27,6 +28,12 @@ std::string IoErrorMessage(int code);
 // errno is its own code.
 int IoErrorCodeFromErrno(int err, const std::string& path);
 
+// The message for an errno value: that of its mapped code, and for an
+// unmapped errno "I/O error <errno>" even when the number happens to be one of
+// the codes above (EIO is 5, which is no access problem).
+std::string IoErrorMessageFromErrno(int err, const std::string& path);
+
+// Throws IoError with the mapped code and IoErrorMessageFromErrno's text.
 [[noreturn]] void ThrowIoError(int err, const std::string& path);
 
 }  // namespace params

@@ -24,6 +24,10 @@ class CharReader {
   int Get();
   bool AtEnd() { return Peek() == kEnd; }
 
+  // Appends the bytes up to, not including, the next CR, LF or the end of
+  // the file; returns how many. Works on whole buffers, for long lines.
+  std::size_t TakeUntilLineEnd(std::string& out);
+
  private:
   bool Fill();
 

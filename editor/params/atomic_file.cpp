@@ -1,0 +1,162 @@
+#include "params/atomic_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "params/io_error.h"
+
+namespace params {
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 20;
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links to the path that finally holds the content; a
+// dangling link gives the path it points to, where the file will be made.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return path;
+    target.resize(static_cast<std::size_t>(n));
+    path = (!target.empty() && target[0] == '/') ? target : FolderOf(path) + "/" + target;
+  }
+  return path;  // a loop of links: opening it reports the error
+}
+
+bool Writable(const struct stat& st, const std::string& path) {
+  if (::access(path.c_str(), W_OK) != 0) return false;
+  // root passes access() for any file; a file nobody may write stays protected.
+  return ::geteuid() != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string TempName(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  static std::mt19937 random{std::random_device{}()};
+  return FolderOf(target) + "/." + NameOf(target) + ".tmp" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter++) + "-" + std::to_string(random() % 1000000);
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+  if (path.empty()) throw IoError(3);
+  target_ = FollowLinks(path);
+  struct stat st;
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) ThrowIoError(EISDIR, target_);
+    if (!Writable(st, target_)) ThrowIoError(EACCES, target_);
+    if (!S_ISREG(st.st_mode)) {
+      // A device or a pipe cannot be replaced; it is written where it is.
+      inPlace_ = true;
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd_ < 0) ThrowIoError(errno, target_);
+      return;
+    }
+  }
+  for (int attempt = 0;; ++attempt) {
+    temp_ = TempName(target_);
+    // 0666 through the umask is the mode a new file gets.
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) break;
+    const int err = errno;
+    temp_.clear();
+    if (err != EEXIST || attempt > 100) ThrowIoError(err, target_);
+  }
+  if (exists) {
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) Fail(errno);
+    // Keeping the owner is possible only for root; otherwise the file is ours.
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+    }
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (!done_) Discard();
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFlushSize) Flush();
+}
+
+void AtomicFileWriter::Flush() {
+  std::size_t written = 0;
+  while (written < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) Fail(ENOSPC);
+    written += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void AtomicFileWriter::Commit() {
+  if (done_) return;
+  Flush();
+  if (::fsync(fd_) != 0) {
+    // Devices may not support syncing; for them the write is all there is.
+    if (!(inPlace_ && (errno == EINVAL || errno == ENOTSUP || errno == EROFS))) Fail(errno);
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(errno);
+  if (!inPlace_) {
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+    temp_.clear();
+    // Make the rename itself durable; the content is already in place.
+    const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+  done_ = true;
+}
+
+void AtomicFileWriter::Discard() noexcept {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  buffer_.clear();
+}
+
+void AtomicFileWriter::Fail(int err) {
+  Discard();
+  done_ = true;
+  ThrowIoError(err, target_);
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  AtomicFileWriter writer(path);
+  writer.Write(bytes);
+  writer.Commit();
+}
+
+}  // namespace params

@@ -1,0 +1,63 @@
+#include "params/extended.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "params/error.h"
+
+namespace params {
+namespace {
+
+// Explicit checks rather than floating-point traps: the state of the
+// floating-point environment is shared with the UI toolkit, and a check on
+// the result says the same for these operations.
+[[noreturn]] void Invalid() { throw Error("Invalid floating point operation"); }
+[[noreturn]] void DivisionByZero() { throw Error("Floating point division by zero"); }
+
+long double Checked(long double r) {
+  if (std::isnan(r)) Invalid();
+  if (std::isinf(r)) throw Error("Floating point overflow");
+  if (r != 0 && std::fabs(r) < LDBL_MIN) return 0.0L;
+  return r;
+}
+
+}  // namespace
+
+long double Multiply(long double a, long double b) {
+  if (std::isnan(a) || std::isnan(b)) Invalid();
+  return Checked(a * b);
+}
+
+long double Divide(long double a, long double b) {
+  if (std::isnan(a) || std::isnan(b)) Invalid();
+  if (b == 0) {
+    if (a == 0) Invalid();
+    DivisionByZero();
+  }
+  return Checked(a / b);
+}
+
+long double Power(long double base, long double exponent) {
+  if (std::isnan(base) || std::isnan(exponent)) Invalid();
+  if (exponent == 0) return 1.0L;
+  if (base == 0 && exponent > 0) return 0.0L;
+  if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0L) {
+    unsigned long bits = static_cast<unsigned long>(std::fabs(exponent));
+    long double x = base;
+    long double result = 1.0L;
+    for (;;) {
+      if (bits & 1) result = Multiply(result, x);
+      bits >>= 1;
+      if (bits == 0) break;  // no square beyond the last bit: it could only overflow
+      x = Multiply(x, x);
+    }
+    return exponent < 0 ? Divide(1.0L, result) : result;
+  }
+  if (base < 0) Invalid();
+  if (base == 0) DivisionByZero();  // the logarithm of 0, for a negative exponent
+  const long double t = exponent * std::log(base);
+  if (std::isnan(t)) Invalid();
+  return Checked(std::exp(t));
+}
+
+}  // namespace params

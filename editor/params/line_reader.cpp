@@ -1,0 +1,94 @@
+#include "params/line_reader.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "params/io_error.h"
+
+namespace params {
+namespace {
+constexpr std::size_t kBufferSize = 1 << 18;
+constexpr char kCtrlZ = 26;
+}  // namespace
+
+CharReader::CharReader(const std::string& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) ThrowIoError(errno, path_);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd_);
+    fd_ = -1;
+    ThrowIoError(err, path_);
+  }
+  buffer_.resize(kBufferSize);
+}
+
+CharReader::~CharReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool CharReader::Fill() {
+  if (ended_) return false;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIoError(errno, path_);
+    }
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+    if (n == 0) {
+      ended_ = true;
+      return false;
+    }
+    return true;
+  }
+}
+
+int CharReader::Peek() {
+  if (pos_ == len_ && !Fill()) return kEnd;
+  const char c = buffer_[pos_];
+  if (c == kCtrlZ) {
+    ended_ = true;
+    pos_ = len_ = 0;
+    return kEnd;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+int CharReader::Get() {
+  const int c = Peek();
+  if (c != kEnd) ++pos_;
+  return c;
+}
+
+std::size_t CharReader::TakeUntilLineEnd(std::string& out) {
+  std::size_t taken = 0;
+  for (;;) {
+    if (pos_ == len_ && !Fill()) return taken;
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + len_;
+    const char* p = begin;
+    while (p != end && *p != '\r' && *p != '\n' && *p != kCtrlZ) ++p;
+    out.append(begin, p);
+    taken += static_cast<std::size_t>(p - begin);
+    pos_ += static_cast<std::size_t>(p - begin);
+    if (p != end) return taken;
+  }
+}
+
+LineReader::LineReader(const std::string& path) : in_(path) {}
+
+bool LineReader::ReadLine(std::string& line) {
+  line.clear();
+  if (in_.Peek() == CharReader::kEnd) return false;
+  in_.TakeUntilLineEnd(line);
+  const int c = in_.Get();
+  if (c == '\r' && in_.Peek() == '\n') in_.Get();
+  return true;
+}
+
+}  // namespace params

@@ -1,0 +1,346 @@
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "params/atomic_file.h"
+#include "params/find_var.h"
+#include "params/io_error.h"
+#include "params/line_reader.h"
+#include "params/traditional_scan.h"
+
+namespace params {
+namespace {
+
+// A private folder per test, removed afterwards.
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/params-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Make(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    FILE* ls = ::popen(("ls -A '" + dir_ + "'").c_str(), "r");
+    char line[512];
+    while (std::fgets(line, sizeof line, ls)) names.emplace_back(line, std::strlen(line) - 1);
+    ::pclose(ls);
+    return names;
+  }
+  std::string dir_;
+};
+
+template <typename F>
+std::string MessageOf(F&& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  LineReader reader(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  return lines;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(IoErrorMessage, Numbers) {
+  const struct {
+    int code;
+    const char* text;
+  } cases[] = {{2, "File not found"},  {3, "Invalid filename"},        {4, "Too many open files"},
+               {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
+               {106, "Invalid numeric input"}, {32, "I/O error 32"},    {0, "I/O error 0"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IoErrorMessage(c.code), c.text);
+    EXPECT_STREQ(IoError(c.code).what(), c.text);
+  }
+}
+
+TEST(IoErrorCodeFromErrno, MapsTheOperatingSystemErrors) {
+  const struct {
+    int err;
+    std::string path;
+    int code;
+  } cases[] = {
+      {ENOENT, "/tmp/surely-missing-file.dat", 2},
+      {ENOENT, "/surely/missing/folder/input.dat", 3},
+      {ENOENT, "input-missing.dat", 2},  // the current folder exists
+      {EACCES, "x", 5}, {EPERM, "x", 5},   {EISDIR, "x", 5},  {EROFS, "x", 5},
+      {EMFILE, "x", 4}, {ENFILE, "x", 4},  {ENOSPC, "x", 101}, {EDQUOT, "x", 101},
+      {ENAMETOOLONG, "x", 3}, {ENOTDIR, "x", 3}, {EBUSY, "x", EBUSY}, {EIO, "x", EIO},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IoErrorCodeFromErrno(c.err, c.path), c.code) << c.err;
+  // An unmapped errno keeps its own number in the text, even where the number
+  // is one of the codes above (EIO is 5 here).
+  for (int err : {EIO, EINTR, ESRCH, EBUSY, ENETDOWN, ENETUNREACH, EISCONN})
+    EXPECT_EQ(IoErrorMessageFromErrno(err, "x"), "I/O error " + std::to_string(err)) << err;
+  EXPECT_EQ(IoErrorMessageFromErrno(ENOSPC, "x"), "Disk full");
+  try {
+    ThrowIoError(EIO, "x");
+  } catch (const IoError& e) {
+    EXPECT_STREQ(e.what(), ("I/O error " + std::to_string(EIO)).c_str());
+    EXPECT_EQ(e.code(), EIO);
+  }
+}
+
+TEST_F(TempDir, LineEnds) {
+  const struct {
+    std::string bytes;
+    Strings lines;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"last", {"last"}},
+      {"", {}},
+      {"\r\n", {""}},
+      {"a\x1a" "b\r\n", {"a"}},
+      {"\x1a" "a", {}},
+      {"a\r\n\x1a\r\nb", {"a"}},
+      {std::string("n\0ul\tl\r\n", 8), {std::string("n\0ul\tl", 6)}},
+      {"\xC3\xA9t\xC3\xA9\r\n", {"\xC3\xA9t\xC3\xA9"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Lines(Make("f.dat", c.bytes)), c.lines) << c.bytes;
+}
+
+TEST_F(TempDir, LongLinesAndBigFilesAreFast) {
+  std::string big(10 << 20, 'x');
+  big[12345] = 'y';
+  const std::string longLine = Make("long.dat", "A" + big + "\r\nB\n");
+  std::string many;
+  for (int i = 0; i < (1 << 20); ++i) many += "NUMITNS 1000000 and some text to fill a line...\r\n";
+  many += std::string(100 << 20 > many.size() ? (100 << 20) - many.size() : 0, 'z');
+  const std::string bigFile = Make("big.dat", many);
+  const auto start = std::chrono::steady_clock::now();
+  const Strings lines = Lines(longLine);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "A" + big);
+  EXPECT_EQ(lines[1], "B");
+  std::size_t count = 0, bytes = 0;
+  LineReader reader(bigFile);
+  std::string line;
+  while (reader.ReadLine(line)) ++count, bytes += line.size();
+  EXPECT_EQ(count, (1u << 20) + 1);
+  EXPECT_FALSE(FindKeywordValue(bigFile, "VERBOSITY"));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Generous enough for a sanitizer build on a busy machine.
+  EXPECT_LT(seconds, 20.0);
+  std::printf("10 MB line + 2 x 100 MB scanned in %.2f s\n", seconds);
+}
+
+TEST_F(TempDir, OpeningFailuresCarryTheirMessages) {
+  ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {Path("missing.dat"), "File not found"},
+      {Path("no-such-folder/input.dat"), "Invalid filename"},
+      {Path("folder"), "File access denied"},
+      {"", "Invalid filename"},
+      {Path(std::string(300, 'n')), "Invalid filename"},
+      {Make("plain", "x") + "/below.dat", "Invalid filename"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageOf([&] { LineReader r(c.path); }), c.message) << c.path;
+    EXPECT_EQ(MessageOf([&] { FindKeywordValue(c.path, "BLM"); }), c.message) << c.path;
+  }
+}
+
+TEST_F(TempDir, UnreadableFileIsAccessDenied) {
+  const std::string path = Make("secret.dat", "BLM 1\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may read any file";
+  EXPECT_EQ(MessageOf([&] { LineReader r(path); }), "File access denied");
+}
+
+TEST_F(TempDir, FindKeywordValueTakesTheFirstMatchingLine) {
+  const std::string path = Make("input.dat",
+                                "Input file for Annealing program.\r\n"
+                                "NUMREPS10\r\n"
+                                "NUMREPS 20\r\n"
+                                "SPECNAME \t two words \r\n"
+                                "NUM\n"
+                                "NUMITNS 5\n");
+  EXPECT_EQ(FindKeywordValue(path, "NUMREPS"), "10");
+  EXPECT_EQ(FindKeywordValue(path, "SPECNAME"), " \t two words ");
+  EXPECT_EQ(FindKeywordValue(path, "NUMITNS"), "");  // the "NUM" line matches first
+  EXPECT_EQ(FindKeywordValue(path, "BLM"), std::nullopt);
+  EXPECT_EQ(FindKeywordValue(path, "Input"), " file for Annealing program.");
+}
+
+TEST_F(TempDir, TraditionalScanning) {
+  const std::string path = Make("trad.dat",
+                                "3.1\r\n"
+                                "\r\n  0.5   a comment\r\n"  // blank line and text after a number
+                                "$1F\n"                       // LF alone ends a line
+                                "my scenario name that is far too long\r\n"
+                                "\r\n"                        // an empty text
+                                "-1.5e+2\r"
+                                "1.5\r\n"
+                                "0.5;\r\n"
+                                "12\x1a" "99\r\n");
+  CharReader in(path);
+  EXPECT_EQ(ReadTraditionalReal(in), 3.1L);
+  SkipLine(in);
+  EXPECT_EQ(ReadTraditionalReal(in), 0.5L);
+  SkipLine(in);
+  EXPECT_EQ(ReadTraditionalInt(in), 31);
+  SkipLine(in);
+  EXPECT_EQ(ReadTraditionalText(in, 30), "my scenario name that is far t");
+  SkipLine(in);
+  EXPECT_EQ(ReadTraditionalText(in, 200), "");
+  SkipLine(in);
+  EXPECT_EQ(ReadTraditionalReal(in), -150.0L);
+  SkipLine(in);
+  EXPECT_EQ(MessageOf([&] { ReadTraditionalInt(in); }), "Invalid numeric input");
+  SkipLine(in);
+  EXPECT_EQ(MessageOf([&] { ReadTraditionalReal(in); }), "Invalid numeric input");
+  SkipLine(in);
+  EXPECT_EQ(ReadTraditionalInt(in), 12);  // Ctrl-Z ends the file
+  SkipLine(in);
+  EXPECT_EQ(ReadTraditionalInt(in), 0);  // the end reads as 0 and empty texts
+  EXPECT_EQ(ReadTraditionalReal(in), 0.0L);
+  EXPECT_EQ(ReadTraditionalText(in, 30), "");
+  SkipLine(in);
+}
+
+TEST_F(TempDir, TraditionalTokensAreCutAtTheirLimit) {
+  CharReader in(Make("t.dat", std::string(40, '1') + "\r\n" + std::string(70, '2') + "\r\n" +
+                                  std::string(28, 'a') + "\xC3\xA9" "b\r\n"));
+  EXPECT_EQ(ReadNumberToken(in, kIntTokenMax), std::string(32, '1'));
+  SkipLine(in);
+  EXPECT_EQ(ReadNumberToken(in, kRealTokenMax), std::string(64, '2'));
+  SkipLine(in);
+  EXPECT_EQ(ReadTraditionalText(in, 29), std::string(28, 'a'));
+}
+
+TEST_F(TempDir, AtomicWriteReplacesTheFileWholeAndKeepsItsMode) {
+  const std::string path = Make("input.dat", "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  WriteWholeFile(path, "new\r\ncontent\r\n");
+  EXPECT_EQ(Slurp(path), "new\r\ncontent\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(), Strings{"input.dat"});
+}
+
+TEST_F(TempDir, AtomicWriteOfANewFileUsesTheUmask) {
+  const mode_t old = ::umask(027);
+  WriteWholeFile(Path("fresh.dat"), std::string(3 << 20, 'q'));  // several flushes
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat(Path("fresh.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_size, 3 << 20);
+}
+
+TEST_F(TempDir, AtomicWriteGoesThroughSymbolicLinks) {
+  ASSERT_EQ(::mkdir(Path("real").c_str(), 0755), 0);
+  Make("real/target.dat", "old");
+  ASSERT_EQ(::symlink("real/target.dat", Path("link1").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("link1").c_str(), Path("link2").c_str()), 0);
+  ASSERT_EQ(::symlink("real/new.dat", Path("dangling").c_str()), 0);
+  WriteWholeFile(Path("link2"), "through two links");
+  WriteWholeFile(Path("dangling"), "made at the target");
+  struct stat st;
+  ASSERT_EQ(::lstat(Path("link2").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat(Path("link1").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Slurp(Path("real/target.dat")), "through two links");
+  EXPECT_EQ(Slurp(Path("real/new.dat")), "made at the target");
+}
+
+TEST_F(TempDir, AtomicWriteFailuresLeaveTheOldFileAndNoTemporary) {
+  ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);
+  const std::string protectedFile = Make("protected.dat", "keep me");
+  ASSERT_EQ(::chmod(protectedFile.c_str(), 0444), 0);
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {protectedFile, "File access denied"},
+      {Path("folder"), "File access denied"},
+      {Path("no-such-folder/input.dat"), "Invalid filename"},
+      {Path(std::string(300, 'n')), "Invalid filename"},
+      {"", "Invalid filename"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MessageOf([&] { WriteWholeFile(c.path, "new"); }), c.message) << c.path;
+  EXPECT_EQ(Slurp(protectedFile), "keep me");
+  EXPECT_EQ(Entries(), (Strings{"folder", "protected.dat"}));
+}
+
+TEST_F(TempDir, AtomicWriteIntoAnUnwritableFolder) {
+  ASSERT_EQ(::mkdir(Path("ro").c_str(), 0755), 0);
+  const std::string path = Make("ro/input.dat", "old");
+  ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+  if (::geteuid() == 0) {
+    ::chmod(Path("ro").c_str(), 0755);
+    GTEST_SKIP() << "running as root, which may create files in any folder";
+  }
+  EXPECT_EQ(MessageOf([&] { WriteWholeFile(path, "new"); }), "File access denied");
+  EXPECT_EQ(Slurp(path), "old");
+  ::chmod(Path("ro").c_str(), 0755);
+}
+
+TEST_F(TempDir, AbandonedWriterLeavesNothingBehind) {
+  const std::string path = Make("input.dat", "old");
+  {
+    AtomicFileWriter writer(path);
+    writer.Write("half a fil");
+    EXPECT_EQ(Entries().size(), 2u);  // the temporary file beside the target
+  }
+  EXPECT_EQ(Slurp(path), "old");
+  EXPECT_EQ(Entries(), Strings{"input.dat"});
+}
+
+TEST(AtomicFileWriter, FullDiskIsDiskFull) {
+  const int probe = ::open("/dev/full", O_WRONLY);
+  if (probe < 0) GTEST_SKIP() << "/dev/full cannot be opened for writing here";
+  ::close(probe);
+  EXPECT_EQ(MessageOf([] { WriteWholeFile("/dev/full", "BLM  1.00000000000000E+0000\r\n"); }),
+            "Disk full");
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));  // written in place, never replaced
+}
+
+}  // namespace
+}  // namespace params
