@@ -16,9 +16,15 @@ constexpr char kCtrlZ = 26;
 CharReader::CharReader(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) ThrowIoError(errno, path_);
+  // A folder opens on this system but cannot be read as a file.
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  int err = 0;
+  if (::fstat(fd_, &st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  }
+  if (err != 0) {
     ::close(fd_);
     fd_ = -1;
     ThrowIoError(err, path_);

@@ -68,10 +68,9 @@ std::optional<long double> Convert(const std::string& text) {
   return value;
 }
 
-// Validates sign, mantissa and exponent of s (no blanks), accepting as the
-// point any character of points, and returns it rewritten with ".".
-std::optional<std::string> NormaliseReal(std::string_view s, std::string_view points,
-                                         bool exponentNeedsDigits) {
+// Validates sign, mantissa and exponent of s (no blanks), accepting any
+// character of points as the decimal point, and returns s with "." for it.
+std::optional<std::string> NormaliseReal(std::string_view s, std::string_view points) {
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
@@ -96,8 +95,7 @@ std::optional<std::string> NormaliseReal(std::string_view s, std::string_view po
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
     int expDigits = 0;
     for (; i < s.size() && IsDigit(s[i]); ++i, ++expDigits) out += s[i];
-    if (expDigits == 0 && exponentNeedsDigits) return std::nullopt;
-    if (expDigits == 0) out += '0';
+    if (expDigits == 0) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
   return out;
@@ -107,7 +105,7 @@ long double SharedReal(std::string_view text, std::string_view points) {
   std::string_view s = text;
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  if (auto normal = NormaliseReal(s, points, true)) {
+  if (auto normal = NormaliseReal(s, points)) {
     if (auto value = Convert(*normal)) return *value;
   }
   throw Error("'" + std::string(text) + "' is not a valid floating point value");
@@ -239,7 +237,7 @@ std::string WriteReal(long double value) {
 }
 
 std::optional<long double> TraditionalRealToken(std::string_view token) {
-  auto normal = NormaliseReal(token, ".", true);
+  auto normal = NormaliseReal(token, ".");
   if (!normal) return std::nullopt;
   return Convert(*normal);
 }
