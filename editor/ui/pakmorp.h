@@ -252,10 +252,46 @@ class Tmain : public forms::Window {
   forms::Platform& platform();
   char decimalSeparator();
 
+  // The file commands' shared steps: read or write filename in the style RadioGroup1 selects.
+  void ReadCurrentStyle();
+  bool WriteCurrentStyle();
+  void SaveCurrentFile();  // Save, and the hidden button's save
+  bool CloseQuery();       // the close box
+
+  // Text-to-number rules of the edit boxes (the regional separator) and of the freeform reader.
+  std::int32_t IntOf(const forms::Edit& box);
+  double RealOf(const forms::Edit& box);
+
   TfrmWarning* frmWarning_ = nullptr;
   TFdir* Fdir_ = nullptr;
 
+  // The last read of filename failed, so its content is unknown: Save then asks for a name.
+  bool readFailed_ = false;
+  // The cost-threshold values the collection step takes for the freeform writer; the fields
+  // costthresh, tpf1 and tpf2 keep what the last read put there.
+  double writtenCostthresh_ = 0;
+  double writtenTpf1_ = 0;
+  double writtenTpf2_ = 0;
+
   // ---- Helpers of the option rules, the traditional file and the pickers ----
+  // A read's fill is running: the rules still set enabled states and labels, but keep the
+  // values the read puts in place and do not fail on them (a read shows the file).
+  bool reading_ = false;
+  // The fill is setting Edit4, Edit6 and Edit2 one after another: until all three hold their
+  // new values, the schedule rule waits (a box not yet filled may hold anything).
+  bool fillingSchedule_ = false;
+  struct ReadingScope {
+    explicit ReadingScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~ReadingScope() { flag_ = was_; }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+    bool& flag_;
+    bool was_;
+  };
+  void ShowFinalTemperature();  // the label from Edit4, Edit6 and Edit2
+  void FillSchedule();          // Edit4, Edit6, Edit2 from Tinit, Tcool, Titns, then the label
+  void FillAdaptive();          // CheckBox1 from Tinit
+  void FillTraditional();
   void BrowseDirectory(forms::Edit& box, int mode);
   void BrowseFile(forms::Edit& box);
 };

@@ -1,0 +1,146 @@
+// The main window's spine: program start, the file commands, the changed state and the
+// validation before a save.
+#include "ui/pakmorp.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "params/error.h"
+#include "params/numbers.h"
+#include "params/text_fields.h"
+#include "ui/Unit1.h"
+#include "ui/fWarning.h"
+
+Tmain::Tmain(forms::Application& app) : forms::Window(&app, "main") { BuildLayout(); }
+
+Tmain::~Tmain() = default;
+
+void Tmain::attach(TfrmWarning& warning, TFdir& chooser) {
+  frmWarning_ = &warning;
+  Fdir_ = &chooser;
+}
+
+forms::Platform& Tmain::platform() { return application()->platform(); }
+
+char Tmain::decimalSeparator() { return platform().decimalSeparator(); }
+
+std::int32_t Tmain::IntOf(const forms::Edit& box) { return params::StrToInt(box.text()); }
+
+double Tmain::RealOf(const forms::Edit& box) {
+  long double v = params::StrToFloat(box.text(), decimalSeparator());
+  // A field holds a double: a value beyond its range would be written as a text no reader takes.
+  if (std::fabs(v) > std::numeric_limits<double>::max()) throw params::Error("Floating point overflow");
+  return static_cast<double>(v);
+}
+
+void Tmain::ReadCurrentStyle() {
+  readFailed_ = true;
+  if (RadioGroup1->itemIndex() == 0)
+    LoadFile();
+  else
+    LoadFile2();
+  readFailed_ = false;
+}
+
+bool Tmain::WriteCurrentStyle() {
+  bool written = RadioGroup1->itemIndex() == 0 ? SaveFile() : SaveFile2();
+  if (written) readFailed_ = false;
+  return written;
+}
+
+void Tmain::FormCreate() {
+  std::string cwd = platform().currentDirectory();
+  pakmordir = params::CutText(cwd, params::kLongText);
+  filename = cwd + (!cwd.empty() && cwd.back() == '/' ? "" : "/") + "input.dat";
+  ReadCurrentStyle();
+  StatusBar1->setText(filename);
+  ButtonSave->setEnabled(false);
+}
+
+void Tmain::Button1Click() {
+  if (!OpenDialog1->execute()) return;
+  filename = OpenDialog1->fileName();
+  ReadCurrentStyle();
+  StatusBar1->setText(filename);
+  ButtonSave->setEnabled(false);
+}
+
+namespace {
+
+// A file the writer may replace: it exists and is no folder.
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  auto st = std::filesystem::status(path, ec);
+  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+}  // namespace
+
+void Tmain::SaveCurrentFile() {
+  // A file that could not be read is not overwritten with whatever the controls hold.
+  if (readFailed_ || !FileExists(filename)) {
+    ButtonSaveAsClick();
+    return;
+  }
+  if (WriteCurrentStyle()) ButtonSave->setEnabled(false);
+}
+
+void Tmain::ButtonSaveClick() { SaveCurrentFile(); }
+
+void Tmain::ButtonSaveAsClick() {
+  SaveDialog2->setFileName(filename);
+  if (!SaveDialog2->execute()) return;
+  filename = SaveDialog2->fileName();
+  if (!WriteCurrentStyle()) return;
+  StatusBar1->setText(filename);
+  ButtonSave->setEnabled(false);
+}
+
+void Tmain::Button3Click() {
+  if (ButtonSave->enabled() && !application()->confirmationBox("Exit without saving changes?")) return;
+  close();
+}
+
+bool Tmain::CloseQuery() {
+  return !ButtonSave->enabled() || application()->confirmationBox("Exit without saving changes?");
+}
+
+void Tmain::ButtonTarselClick() {
+  if (!ButtonSave->enabled()) return;
+  if (!application()->confirmationBox("String")) return;
+  SaveCurrentFile();
+}
+
+void Tmain::RadioGroup1Click() {
+  if (RadioGroup1->itemIndex() == 0)
+    application()->informationBox(
+        "Warning: Tradional Formatted Style does not support all options. See manual for details.");
+  NumbersChanged();
+}
+
+void Tmain::j() { NumbersChanged(); }
+
+void Tmain::NumbersChanged() { ButtonSave->setEnabled(true); }
+
+bool Tmain::CheckChoice() {
+  int errors = 0;
+  if (params::StrToFloat(Edit3->text(), decimalSeparator()) < 0) {
+    application()->informationBox("Boundary modifier must be greater than or equal to 0");
+    ++errors;
+  }
+  if (IntOf(*Edit5) < 0) {
+    application()->informationBox("Number of Iterations must be an integer 0 or greater");
+    ++errors;
+  }
+  if (IntOf(*Edit11) < 0) {
+    application()->informationBox("repeat runs should be at least 0");
+    ++errors;
+  }
+  if (errors > 0) {
+    application()->informationBox(std::to_string(errors) + " errors must be corrected before saving.");
+    return false;
+  }
+  return true;
+}
