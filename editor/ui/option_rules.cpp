@@ -1,18 +1,173 @@
-// The rules that keep dependent option controls consistent.
+// The rules that keep dependent option controls consistent. Setting another control inside a
+// rule runs that control's rule at once, nested, so the order of the steps below is also the
+// order of the nested runs; an error ends every rule that is running.
+#include "params/error.h"
+#include "params/extended.h"
+#include "params/numbers.h"
 #include "ui/pakmorp.h"
 
-void Tmain::Edit2Change() {}
-void Tmain::Edit6Change() {}
-void Tmain::Edit7Change() {}
-void Tmain::CheckBox1Click() {}
-void Tmain::CheckBox2Click() {}
-void Tmain::CheckBox3Click() {}
-void Tmain::CheckBox9Click() {}
-void Tmain::CheckBox12Click() {}
-void Tmain::CheckBox13Click() {}
-void Tmain::CheckBox14Click() {}
-void Tmain::CheckBox19Click() {}
-void Tmain::CheckBox20Click() {}
-void Tmain::cbxAnnealOnClick() {}
-void Tmain::cbxHeuroOnClick() {}
-void Tmain::cbxItImpOnClick() {}
+namespace {
+
+// Exactly 31 characters, the last a blank: the caption while adaptive annealing is switched off.
+constexpr const char* kComputeFinal = "compute final an set things up ";
+
+}  // namespace
+
+// ---- Run mode ----
+
+void Tmain::cbxAnnealOnClick() {
+  Label19->setVisible(cbxAnnealOn->checked());
+  NumbersChanged();
+}
+
+void Tmain::cbxHeuroOnClick() {
+  ComboBox1->setEnabled(cbxHeuroOn->checked());
+  NumbersChanged();
+}
+
+void Tmain::cbxItImpOnClick() {
+  ComboBox4->setEnabled(cbxItImpOn->checked());
+  NumbersChanged();
+}
+
+// ---- Check boxes that govern edit boxes ----
+// Unchecking puts a neutral value into the box, except while a read fills the window: the box
+// then already shows the value read.
+
+void Tmain::CheckBox3Click() {
+  const bool on = CheckBox3->checked();
+  Edit13->setEnabled(on);
+  if (!on && !reading_) Edit13->setText("0");
+  Edit14->setEnabled(on);
+  Edit1->setEnabled(on);
+}
+
+void Tmain::CheckBox9Click() {
+  const bool on = CheckBox9->checked();
+  Edit9->setEnabled(on);
+  if (!on && !reading_) Edit9->setText("-1");
+}
+
+void Tmain::CheckBox14Click() {
+  const bool on = CheckBox14->checked();
+  Edit10->setEnabled(on);
+  NumbersChanged();
+  if (!on && !reading_) Edit10->setText("-1");
+}
+
+void Tmain::CheckBox12Click() {
+  const bool on = CheckBox12->checked();
+  Edit21->setEnabled(on);
+  Button9->setEnabled(on);
+  NumbersChanged();
+}
+
+void Tmain::CheckBox13Click() {
+  const bool on = CheckBox13->checked();
+  Edit22->setEnabled(on);
+  Button10->setEnabled(on);
+  NumbersChanged();
+}
+
+void Tmain::CheckBox19Click() {
+  const bool on = CheckBox19->checked() || CheckBox20->checked();
+  Edit23->setVisible(on);
+  Label29->setVisible(on);
+  NumbersChanged();
+}
+
+void Tmain::CheckBox20Click() { CheckBox19Click(); }
+
+// ---- Annealing schedule ----
+
+void Tmain::ShowFinalTemperature() {
+  const char sep = decimalSeparator();
+  if (params::StrToFloat(Edit6->text(), sep) < 0) return;
+  if (params::StrToFloat(Edit4->text(), sep) <= 0) return;
+  const long double initial = params::StrToFloat(Edit4->text(), sep);
+  const long double cooling = params::StrToFloat(Edit6->text(), sep);
+  const long double decreases = params::StrToInt(Edit2->text());
+  Label16->setCaption(params::FloatToStr(params::Multiply(initial, params::Power(cooling, decreases)), sep));
+}
+
+void Tmain::Edit6Change() {
+  if (!fillingSchedule_) {
+    if (reading_) {
+      // The values are the file's: a schedule too steep to show leaves the label, not the read.
+      try {
+        ShowFinalTemperature();
+      } catch (const params::Error&) {
+      }
+    } else {
+      ShowFinalTemperature();
+    }
+  }
+  NumbersChanged();
+}
+
+void Tmain::Edit7Change() {
+  // A read keeps the cooling factor it puts in place; Edit7 is no parameter.
+  if (reading_) return;
+  if (Edit7->text().empty()) return;
+  const char sep = decimalSeparator();
+  if (params::StrToFloat(Edit7->text(), sep) <= 0) return;
+  const long double finalTemperature = params::StrToFloat(Edit7->text(), sep);
+  const long double ratio = params::Divide(finalTemperature, params::StrToFloat(Edit4->text(), sep));
+  const long double exponent = params::Divide(1.0L, params::StrToFloat(Edit2->text(), sep));
+  Edit6->setText(params::FloatToStr(params::Power(ratio, exponent), sep));
+}
+
+void Tmain::Edit2Change() {
+  if (CheckBox2->checked() && !reading_)
+    Edit7Change();
+  else
+    Edit6Change();
+}
+
+void Tmain::CheckBox2Click() {
+  const bool on = CheckBox2->checked();
+  Edit7->setEnabled(on);
+  Edit6->setEnabled(!on);
+  if (on) Edit7->setText(Label16->caption());
+}
+
+void Tmain::CheckBox1Click() {
+  const bool on = CheckBox1->checked();
+  Edit4->setEnabled(!on);
+  Edit6->setEnabled(!on);
+  Edit7->setEnabled(!on);
+  CheckBox2->setEnabled(!on);
+  if (on) {
+    Label16->setCaption("adaptive annealing");
+    Edit4->setText("-1");
+    return;
+  }
+  Label16->setCaption(kComputeFinal);
+  if (reading_)
+    Edit6Change();  // Edit4 already shows the initial temperature read; the label follows it
+  else
+    Edit4->setText("1");
+  CheckBox2Click();
+}
+
+// ---- Filling the schedule during a read ----
+
+void Tmain::FillSchedule() {
+  const char sep = decimalSeparator();
+  {
+    ReadingScope filling(fillingSchedule_);
+    Edit4->setText(params::FloatToStr(Tinit, sep));
+    Edit6->setText(params::FloatToStr(Tcool, sep));
+    Edit2->setText(params::IntToStr(Titns));
+  }
+  Edit6Change();
+}
+
+void Tmain::FillAdaptive() {
+  if (Tinit < 0) {
+    CheckBox1->setChecked(true);
+    CheckBox1Click();
+  } else {
+    CheckBox1->setChecked(false);
+  }
+}

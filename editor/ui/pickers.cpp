@@ -1,12 +1,59 @@
-// The Browse buttons: directories through the Choose Directory window, files through a dialog.
+// The Browse buttons: directories through the Choose Directory window, files through the shared
+// save-file dialog, which only picks a name (nothing is written to the chosen file).
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "ui/Unit1.h"
 #include "ui/pakmorp.h"
 
-void Tmain::Button4Click() {}
-void Tmain::Button5Click() {}
-void Tmain::Button6Click() {}
-void Tmain::Button7Click() {}
-void Tmain::Button8Click() {}
-void Tmain::Button9Click() {}
-void Tmain::Button10Click() {}
-void Tmain::BrowseDirectory(forms::Edit&, int) {}
-void Tmain::BrowseFile(forms::Edit&) {}
+namespace {
+
+bool DirectoryExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+struct SplitPath {
+  std::string directory;
+  std::string name;
+};
+
+// Splits at the last separator. The directory leaves that separator out unless it is the root's
+// or follows another separator, the form in which the directory list keeps a folder.
+SplitPath SplitAtLastSeparator(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {std::string(), path};
+  const bool keep = slash == 0 || path[slash - 1] == '/';
+  return {path.substr(0, keep ? slash + 1 : slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+void Tmain::BrowseDirectory(forms::Edit& box, int mode) {
+  const std::string text = box.text();
+  if (DirectoryExists(text)) Fdir_->DirectoryListBox1->setDirectory(text);
+  Fdir_->mode = mode;
+  Fdir_->showModal();  // the choice comes back through the box that OK fills
+}
+
+void Tmain::BrowseFile(forms::Edit& box) {
+  SaveDialog1->setTitle("Species File");
+  SaveDialog1->setFileName(box.text());
+  SaveDialog1->setInitialDirectory(Edit17->text());
+  if (!SaveDialog1->execute()) return;
+  const SplitPath chosen = SplitAtLastSeparator(SaveDialog1->fileName());
+  box.setText(chosen.name);
+  // Plain text comparison: a trailing separator or another letter case counts as another folder.
+  if (chosen.directory != Edit17->text())
+    application()->informationBox("Warning: This file is not in the current input directory.");
+  NumbersChanged();
+}
+
+void Tmain::Button4Click() { BrowseDirectory(*Edit17, 1); }
+void Tmain::Button5Click() { BrowseDirectory(*Edit18, 2); }
+void Tmain::Button6Click() { BrowseFile(*Edit12); }
+void Tmain::Button7Click() { BrowseFile(*Edit15); }
+void Tmain::Button8Click() { BrowseFile(*Edit20); }
+void Tmain::Button9Click() { BrowseFile(*Edit21); }
+void Tmain::Button10Click() { BrowseFile(*Edit22); }
