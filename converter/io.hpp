@@ -28,6 +28,7 @@ public:
     bool is_regular() const { return regular_; }
 
     void write(const char* p, std::size_t n) {
+        if (n == 0) return;
         if (n > cap_ - len_) {
             flush();
             if (n >= cap_) {

@@ -1,0 +1,565 @@
+// zorbel through its command line: arguments and input files in, then standard output,
+// standard error, exit status and every file left in the working folder, byte for byte.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folder entries: a name ending in "/" is a folder, "name@" a symbolic link to the content.
+using Files = std::map<std::string, std::string>;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& content) {
+    std::ofstream f(p, std::ios::binary);
+    f << content;
+}
+
+void lay_out(const fs::path& dir, const Files& files) {
+    for (const auto& [name, content] : files) {
+        if (name.back() == '/') {
+            fs::create_directories(dir / name);
+        } else if (name.back() == '@') {
+            fs::create_symlink(content, dir / name.substr(0, name.size() - 1));
+        } else {
+            fs::create_directories((dir / name).parent_path());
+            write_file(dir / name, content);
+        }
+    }
+}
+
+Files listing(const fs::path& dir) {
+    Files out;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        std::string rel = it->path().lexically_relative(dir).string();
+        if (it->is_symlink()) out[rel + "@"] = fs::read_symlink(it->path()).string();
+        else if (it->is_directory()) out[rel + "/"] = "";
+        else out[rel] = read_file(it->path());
+    }
+    return out;
+}
+
+struct Result {
+    std::string out, err;
+    int status = -1;
+    Files files;
+};
+
+Result run_zorbel(const char* binary, const std::vector<std::string>& args, const Files& inputs) {
+    fs::path root = fs::temp_directory_path() / ("zorbel_cli_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::path work = root / "work";
+    fs::create_directories(work);
+    lay_out(work, inputs);
+    fs::path out = root / "stdout", err = root / "stderr";
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(work.c_str()) != 0) ::_exit(127);
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(binary, argv.data());
+        ::_exit(127);
+    }
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    Result r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = read_file(out);
+    r.err = read_file(err);
+    r.files = listing(work);
+    fs::remove_all(root);
+    return r;
+}
+
+// ---- the texts the program prints ----------------------------------------------------
+
+const std::string kBanner =
+    "\n        Tarsel matrix converter v1.2 \n\n"
+    "   Written by the Tarsel tools developers\n\n"
+    "   tarsel-tools@example.org\n\n";
+
+const std::string kUsage =
+    "\n"
+    "NOTE: Input field order is assumed to be species,pu,amount\n"
+    "\n"
+    "Usage: zorbel [conversion type] [input file name] [output file name]\n"
+    "                   {value} {suppress header row} {convert m2 to hectares}\n"
+    "\n"
+    "Where conversion type is:\n"
+    "\n"
+    "  1 Tabular format to relational format.\n"
+    "  2 Species order to planning unit order.\n"
+    "  3 Planning unit to species order order.\n"
+    "  4 Species order to planning unit order,\n"
+    "    input field order is pu,species,amount.\n"
+    "  5 Tabular format to relational format,\n"
+    "    add value to base species index.\n"
+    "\n"
+    "Parameters in {curly brackets} apply only to conversion type 5.\n";
+
+std::string head1(const std::string& in, const std::string& out) {
+    return kBanner + "Tarsel matrix converter v1.2\n\nConversion type is tabular format to relational format.\n" +
+           "[input file name] " + in + "\n[output file name] " + out + "\n\n";
+}
+
+std::string head5(const std::string& in, const std::string& out, const std::string& base, bool suppress,
+                  bool hectares) {
+    return kBanner +
+           "Tarsel matrix converter v1.2\n\nConversion type is tabular format to relational format, add number to "
+           "base species index.\n[input file name] " +
+           in + "\n[output file name] " + out + "\n[base species index] " + base + "\n[suppress header row] " +
+           (suppress ? "yes" : "no") + "\n[convert m2 to hectares] " + (hectares ? "yes" : "no") + "\n\n";
+}
+
+std::string head_order(int type, const std::string& in, const std::string& out) {
+    const char* line = type == 2   ? "Conversion type is species order to planning unit order.\n"
+                       : type == 3 ? "Conversion type is planning unit order to species order.\n"
+                                   : "Conversion type is species order to planning unit order, input field order "
+                                     "is pu,species,amount.\n";
+    return kBanner + "Tarsel matrix converter v1.2\n\n" + line + "[input file name] " + in + "\n[output file name] " +
+           out + "\n\n";
+}
+
+std::string counts(long records, long pus, long species) {
+    return "conversion finished\n" + std::to_string(records) + " records processed\n" + std::to_string(pus) +
+           " planning units\n" + std::to_string(species) + " species\n";
+}
+
+std::string counts_order(long records) {
+    return "conversion finished\n" + std::to_string(records) + " records processed\n";
+}
+
+std::string aborting(const std::string& what) { return what + "\nAborting Program."; }
+
+const std::string kRel = "species,pu,amount\n";
+const std::string kNames = "speciesindex,speciesname\n";
+
+const std::string kTab5 = "PUID,koala,glider,owl\n10,0,3.5,12\n11,,1,0\n12,20000,,\n";
+const std::string kRelIn = "species,pu,amount\n1,30,5\n2,10,0.5\n3,20,0\n";
+const std::string kRelByPu = "species,pu,amount\n2,10,0.500000\n3,20,0\n1,30,5\n";
+
+// A header of n species ids 1..n and one data line with amount i+1 for species i: a line
+// far longer than any fixed line buffer.
+std::string wide_tabular(int n) {
+    std::string h = "pu", d = "7";
+    for (int i = 1; i <= n; ++i) {
+        h.append(",").append(std::to_string(i));
+        d.append(",").append(std::to_string(i));
+    }
+    return h + "\n" + d + "\n";
+}
+
+std::string wide_relational(int n) {
+    std::string r = kRel;
+    for (int i = 1; i <= n; ++i) r.append(std::to_string(i)).append(",7,").append(std::to_string(i)).append("\n");
+    return r;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Files inputs;
+    std::string out;
+    std::string err;
+    int status;
+    Files written;  // files the run leaves beside the inputs (which must stay unchanged)
+    bool debug_build = false;
+};
+
+void check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    Result r = run_zorbel(c.debug_build ? ZORBEL_DEBUGSORT_BIN : ZORBEL_BIN, c.args, c.inputs);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    Files expected = c.inputs;
+    for (const auto& [k, v] : c.written) expected[k] = v;
+    EXPECT_EQ(r.files, expected);
+}
+
+// ---- command line --------------------------------------------------------------------
+
+TEST(Cli, CommandLine) {
+    const Files rel = {{"a.csv", kRelIn}};
+    const Case cases[] = {
+        {"no arguments", {}, {}, kBanner, kUsage, 1, {}},
+        {"two arguments", {"1", "in.csv"}, {}, kBanner, kUsage, 1, {}},
+        {"type 0", {"0", "a.csv", "b.csv"}, rel, kBanner, kUsage, 1, {}},
+        {"type 6", {"6", "a.csv", "b.csv"}, rel, kBanner, kUsage, 1, {}},
+        {"type -1", {"-1", "a.csv", "b.csv"}, rel, kBanner, kUsage, 1, {}},
+        {"type 0x2 reads 0", {"0x2", "a.csv", "b.csv"}, rel, kBanner, kUsage, 1, {}},
+        {"type without digits", {"two", "a.csv", "b.csv"}, rel, kBanner, kUsage, 1, {}},
+        {"type 2x reads 2", {"2x", "a.csv", "b.csv"}, rel, head_order(2, "a.csv", "b.csv") + counts_order(3), "", 0,
+         {{"b.csv", kRelByPu}}},
+        {"type +2 with white space", {" \t+2", "a.csv", "b.csv"}, rel,
+         head_order(2, "a.csv", "b.csv") + counts_order(3), "", 0, {{"b.csv", kRelByPu}}},
+        {"type past 32 bits saturates", {"99999999999", "a.csv", "b.csv"}, rel, kBanner, kUsage, 1, {}},
+        {"extra arguments ignored", {"2", "a.csv", "b.csv", "extra", "more"}, rel,
+         head_order(2, "a.csv", "b.csv") + counts_order(3), "", 0, {{"b.csv", kRelByPu}}},
+        {"type 5 without its value", {"5", "in.csv", "out.csv"}, {{"in.csv", kTab5}}, kBanner, kUsage, 1, {}},
+        {"type 5 value abc reads 0", {"5", "in.csv", "out.csv", "abc"}, {{"in.csv", "pu,a\n1,2\n"}},
+         head5("in.csv", "out.csv", "0", false, false) + counts(1, 1, 1), "", 0,
+         {{"out.csv", kRel + "0,1,2\n"}, {"spname_out.csv", kNames + "0,a\n"}}},
+        {"type 5 value saturates", {"5", "in.csv", "out.csv", "3000000000"}, {{"in.csv", "pu,a,b\n1,2,3\n"}},
+         head5("in.csv", "out.csv", "2147483647", false, false) + counts(2, 1, 2), "", 0,
+         {{"out.csv", kRel + "2147483647,1,2\n2147483648,1,3\n"},
+          {"spname_out.csv", kNames + "2147483647,a\n2147483648,b\n"}}},
+        {"argument of any length", {"2", "a.csv", std::string(200, 'o') + ".csv"}, rel,
+         head_order(2, "a.csv", std::string(200, 'o') + ".csv") + counts_order(3), "", 0,
+         {{std::string(200, 'o') + ".csv", kRelByPu}}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// ---- tabular to relational, type 1 ---------------------------------------------------
+
+TEST(Cli, TabularType1) {
+    const std::string h = "puid,1,2,5\n";
+    const Case cases[] = {
+        {"amounts above 0 written",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", h + "10,0,3.5,12\n11,,1,0\n"}},
+         head1("in.csv", "out.csv") + counts(3, 2, 3),
+         "",
+         0,
+         {{"out.csv", kRel + "2,10,3.500000\n5,10,12\n1,11,1\n"}}},
+        {"header only", {"1", "in.csv", "out.csv"}, {{"in.csv", h}}, head1("in.csv", "out.csv") + counts(0, 0, 3), "",
+         0, {{"out.csv", kRel}}},
+        {"empty file has no species", {"1", "in.csv", "out.csv"}, {{"in.csv", ""}},
+         head1("in.csv", "out.csv") + counts(0, 0, 0), "", 0, {{"out.csv", kRel}}},
+        {"header cut at the full stop",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu.id,4,6\n1,1,2,3\n"}},
+         head1("in.csv", "out.csv") + counts(3, 1, 3),
+         "",
+         0,
+         {{"out.csv", kRel + "0,1,1\n4,1,2\n6,1,3\n"}}},
+        {"number forms",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,1,2,3,4,5,6,7,8,9,10,11,12\n"
+                     "10.7,0.0000001,-4,1e,0x10,inf,nan,+2.5,1e400,.5,3000000000,abc,-0\n"}},
+         head1("in.csv", "out.csv") + counts(6, 1, 12),
+         "",
+         0,
+         {{"out.csv", kRel + "1,10,0.000000\n3,10,1\n7,10,2.500000\n8,10,inf\n9,10,0.500000\n10,10,3000000000\n"}}},
+        {"ids saturate",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,99999999999,-99999999999\n88888888888,1,2\n"}},
+         head1("in.csv", "out.csv") + counts(2, 1, 2),
+         "",
+         0,
+         {{"out.csv", kRel + "2147483647,2147483647,1\n-2147483648,2147483647,2\n"}}},
+        {"other delimiters",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu;1 2\t3|4\n9;1:2^3*4\n"}},
+         head1("in.csv", "out.csv") + counts(4, 1, 4),
+         "",
+         0,
+         {{"out.csv", kRel + "1,9,1\n2,9,2\n3,9,3\n4,9,4\n"}}},
+        {"CR LF lines",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,1,2\r\n5,1.5,2\r\n6,0,3\r\n"}},
+         head1("in.csv", "out.csv") + counts(3, 2, 2),
+         "",
+         0,
+         {{"out.csv", kRel + "1,5,1.500000\n2,5,2\n2,6,3\n"}}},
+        {"a lone CR stays in the cell",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,1,2\n5,\r4,2\r\r\n"}},
+         head1("in.csv", "out.csv") + counts(2, 1, 2),
+         "",
+         0,
+         {{"out.csv", kRel + "1,5,4\n2,5,2\n"}}},
+        {"lines without cells skipped",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,1\n\n5,2\n,,\n \t\n\r\n.,3\n"}},
+         head1("in.csv", "out.csv") + counts(2, 2, 1),
+         "",
+         0,
+         {{"out.csv", kRel + "1,5,2\n1,0,3\n"}}},
+        {"last line without line end",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,1\n5,2"}},
+         head1("in.csv", "out.csv") + counts(1, 1, 1),
+         "",
+         0,
+         {{"out.csv", kRel + "1,5,2\n"}}},
+        {"cells beyond the species ignored",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,1,2\n5,1,2,3,0\n6,1\n7,0,0,x\n"}},
+         head1("in.csv", "out.csv") + counts(3, 3, 2) + "3 cells beyond the last species column were ignored\n",
+         "",
+         0,
+         {{"out.csv", kRel + "1,5,1\n2,5,2\n1,6,1\n"}}},
+        {"planning units counted per line, not per id",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,1\n5,1\n5,2\n"}},
+         head1("in.csv", "out.csv") + counts(2, 2, 1),
+         "",
+         0,
+         {{"out.csv", kRel + "1,5,1\n1,5,2\n"}}},
+        {"long lines read whole",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", wide_tabular(3000)}},
+         head1("in.csv", "out.csv") + counts(3000, 1, 3000),
+         "",
+         0,
+         {{"out.csv", wide_relational(3000)}}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// ---- tabular to relational, type 5 ---------------------------------------------------
+
+TEST(Cli, TabularType5) {
+    const Case cases[] = {
+        {"worked example",
+         {"5", "in.csv", "out.csv", "1"},
+         {{"in.csv", kTab5}},
+         head5("in.csv", "out.csv", "1", false, false) + counts(4, 3, 3),
+         "",
+         0,
+         {{"out.csv", kRel + "2,10,3.500000\n3,10,12\n2,11,1\n1,12,20000\n"},
+          {"spname_out.csv", kNames + "1,koala\n2,glider\n3,owl\n"}}},
+        {"worked example, headers suppressed, hectares",
+         {"5", "in.csv", "out.csv", "1", "x", "x"},
+         {{"in.csv", kTab5}},
+         head5("in.csv", "out.csv", "1", true, true) + counts(4, 3, 3),
+         "",
+         0,
+         {{"out.csv", "2,10,0.000350\n3,10,0.001200\n2,11,0.000100\n1,12,2\n"},
+          {"spname_out.csv", "1,koala\n2,glider\n3,owl\n"}}},
+        {"any fifth argument suppresses",
+         {"5", "in.csv", "out.csv", "10", "no"},
+         {{"in.csv", "pu,a\n1,2\n"}},
+         head5("in.csv", "out.csv", "10", true, false) + counts(1, 1, 1),
+         "",
+         0,
+         {{"out.csv", "10,1,2\n"}, {"spname_out.csv", "10,a\n"}}},
+        {"adjacent commas filled, spaced ones not",
+         {"5", "in.csv", "out.csv", "100"},
+         {{"in.csv", "pu,a,b,c\n5,,,7\n6, ,7\n,,8\n,,\n"}},
+         head5("in.csv", "out.csv", "100", false, false) + counts(3, 3, 3),
+         "",
+         0,
+         {{"out.csv", kRel + "102,5,7\n100,6,7\n100,0,8\n"}, {"spname_out.csv", kNames + "100,a\n101,b\n102,c\n"}}},
+        {"names split at delimiters, full stop kept",
+         {"5", "in.csv", "out.csv", "0"},
+         {{"in.csv", "pu.id,Koala habitat,sp.1\r\n1,1,2,3,4\r\n"}},
+         head5("in.csv", "out.csv", "0", false, false) + counts(4, 1, 4),
+         "",
+         0,
+         {{"out.csv", kRel + "0,1,1\n1,1,2\n2,1,3\n3,1,4\n"},
+          {"spname_out.csv", kNames + "0,id\n1,Koala\n2,habitat\n3,sp.1\n"}}},
+        {"header only",
+         {"5", "in.csv", "out.csv", "1"},
+         {{"in.csv", "PUID,koala,glider\n"}},
+         head5("in.csv", "out.csv", "1", false, false) + counts(0, 0, 2),
+         "",
+         0,
+         {{"out.csv", kRel}, {"spname_out.csv", kNames + "1,koala\n2,glider\n"}}},
+        {"empty file",
+         {"5", "in.csv", "out.csv", "1"},
+         {{"in.csv", ""}},
+         head5("in.csv", "out.csv", "1", false, false) + counts(0, 0, 0),
+         "",
+         0,
+         {{"out.csv", kRel}, {"spname_out.csv", kNames}}},
+        {"species name file in the output's folder",
+         {"5", "in.csv", "data/out.csv", "1"},
+         {{"in.csv", "pu,a\n1,2\n"}, {"data/", ""}},
+         head5("in.csv", "data/out.csv", "1", false, false) + counts(1, 1, 1),
+         "",
+         0,
+         {{"data/out.csv", kRel + "1,1,2\n"}, {"data/spname_out.csv", kNames + "1,a\n"}}},
+        {"species name file beside ./out.csv",
+         {"5", "in.csv", "./out.csv", "1"},
+         {{"in.csv", "pu,a\n1,2\n"}},
+         head5("in.csv", "./out.csv", "1", false, false) + counts(1, 1, 1),
+         "",
+         0,
+         {{"out.csv", kRel + "1,1,2\n"}, {"spname_out.csv", kNames + "1,a\n"}}},
+        {"long header and line",
+         {"5", "in.csv", "out.csv", "0", "s"},
+         {{"in.csv", "pu" + std::string(25000, ',') + "x\n3" + std::string(25000, ',') + "9\n"}},
+         head5("in.csv", "out.csv", "0", true, false) + counts(1, 1, 1),
+         "",
+         0,
+         {{"out.csv", "24999,3,9\n"}, {"spname_out.csv", "0,x\n"}}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// ---- order conversions ---------------------------------------------------------------
+
+TEST(Cli, OrderConversions) {
+    const Case cases[] = {
+        {"type 2 worked example", {"2", "in.csv", "out.csv"}, {{"in.csv", kRelIn}},
+         head_order(2, "in.csv", "out.csv") + counts_order(3), "", 0, {{"out.csv", kRelByPu}}},
+        {"type 4 reads pu first", {"4", "in.csv", "out.csv"}, {{"in.csv", "pu,species,amount\n30,1,5\n10,2,0.5\n20,3,0\n"}},
+         head_order(4, "in.csv", "out.csv") + counts_order(3), "", 0, {{"out.csv", kRelByPu}}},
+        {"type 3 by species", {"3", "in.csv", "out.csv"}, {{"in.csv", kRelByPu}},
+         head_order(3, "in.csv", "out.csv") + counts_order(3), "", 0,
+         {{"out.csv", "species,pu,amount\n1,30,5\n2,10,0.500000\n3,20,0\n"}}},
+        {"header only", {"2", "in.csv", "out.csv"}, {{"in.csv", "species,pu,amount\n"}},
+         head_order(2, "in.csv", "out.csv") + counts_order(0), "", 0, {{"out.csv", kRel}}},
+        {"empty file", {"3", "in.csv", "out.csv"}, {{"in.csv", ""}},
+         head_order(3, "in.csv", "out.csv") + counts_order(0), "", 0, {{"out.csv", kRel}}},
+        {"already in order", {"2", "in.csv", "out.csv"}, {{"in.csv", "h\n1,10,1\n1,20,2\n1,30,3\n"}},
+         head_order(2, "in.csv", "out.csv") + counts_order(3), "", 0, {{"out.csv", kRel + "1,10,1\n1,20,2\n1,30,3\n"}}},
+        {"equal keys in the sort's own order", {"2", "in.csv", "out.csv"},
+         {{"in.csv", "h\n1,5,0\n2,5,0\n3,5,0\n4,30,1\n5,10,1\n6,30,1\n7,10,1\n"}},
+         head_order(2, "in.csv", "out.csv") + counts_order(7), "", 0,
+         {{"out.csv", kRel + "1,5,0\n3,5,0\n2,5,0\n5,10,1\n7,10,1\n4,30,1\n6,30,1\n"}}},
+        {"every amount written", {"2", "in.csv", "out.csv"}, {{"in.csv", "h\n1,2,0\n1,1,-2.5\n1,3,-0\n1,4,3000000000\n1,5,1e400\n"}},
+         head_order(2, "in.csv", "out.csv") + counts_order(5), "", 0,
+         {{"out.csv", kRel + "1,1,-2.500000\n1,2,0\n1,3,0\n1,4,3000000000\n1,5,inf\n"}}},
+        {"other delimiters, extra cells, missing cells", {"2", "in.csv", "out.csv"},
+         {{"in.csv", "h\n1;30;5\n2\t20\t4\n3 10 3 99 98\n4,5\n6\nx,y,z\n"}},
+         head_order(2, "in.csv", "out.csv") + counts_order(6), "", 0,
+         {{"out.csv", kRel + "0,0,0\n6,0,0\n4,5,0\n3,10,3\n2,20,4\n1,30,5\n"}}},
+        {"lines without cells skipped, CR LF", {"2", "in.csv", "out.csv"},
+         {{"in.csv", "h\r\n1,30,5\r\n\r\n,,\r\n2,10,0.5\r\n\n"}},
+         head_order(2, "in.csv", "out.csv") + counts_order(2), "", 0,
+         {{"out.csv", kRel + "2,10,0.500000\n1,30,5\n"}}},
+        {"long line is one record", {"2", "in.csv", "out.csv"},
+         {{"in.csv", "h\n1,2," + std::string(300, '1') + "\n" + "1,1,1" + std::string(600, ' ') + "7\n"}},
+         head_order(2, "in.csv", "out.csv") + counts_order(2), "", 0,
+         {{"out.csv", kRel + "1,1,1\n1,2," + std::string("111111111111111116944973361689380027633829842345351017212872679501311384220989799531819041675605318227078271536987097575215835915040047841738310242754078553649820800102952867081981137088309787784374328137218977771675679893218626764452739193642238054953250976535561871426457296608021820762828822282240") + "\n"}}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// ---- failures ------------------------------------------------------------------------
+
+TEST(Cli, Failures) {
+    const Files tab = {{"in.csv", "pu,1\n5,2\n"}};
+    const Case cases[] = {
+        {"type 1 input missing", {"1", "no.csv", "out.csv"}, {}, head1("no.csv", "out.csv") + aborting("input matrix file no.csv not found"), "", 1, {}},
+        {"type 5 input missing", {"5", "no.csv", "out.csv", "1"}, {},
+         head5("no.csv", "out.csv", "1", false, false) + aborting("input matrix file no.csv not found"), "", 1, {}},
+        {"type 3 input missing", {"3", "no.csv", "out.csv"}, {}, head_order(3, "no.csv", "out.csv") + aborting("input matrix file no.csv not found"), "", 1, {}},
+        {"type 1 output cannot be created", {"1", "in.csv", "nodir/out.csv"}, tab,
+         head1("in.csv", "nodir/out.csv") + aborting("cannot create output matrix file nodir/out.csv"), "", 1, {}},
+        {"type 2 output cannot be created", {"2", "in.csv", "nodir/out.csv"}, tab,
+         head_order(2, "in.csv", "nodir/out.csv") + aborting("cannot create output matrix file nodir/out.csv"), "", 1, {}},
+        {"type 5 species name file cannot be created", {"5", "in.csv", "out.csv", "1"}, {{"in.csv", "pu,1\n5,2\n"}, {"spname_out.csv/", ""}},
+         head5("in.csv", "out.csv", "1", false, false) + aborting("cannot create output matrix file spname_out.csv"), "", 1,
+         {{"out.csv", kRel}}},
+        {"type 1 input is a folder", {"1", "d", "out.csv"}, {{"d/", ""}},
+         head1("d", "out.csv") + aborting("cannot read input matrix file d"), "", 1, {}},
+        {"type 4 input is a folder", {"4", "d", "out.csv"}, {{"d/", ""}},
+         head_order(4, "d", "out.csv") + aborting("cannot read input matrix file d"), "", 1, {}},
+        {"type 1 output is the input", {"1", "in.csv", "./in.csv"}, tab,
+         head1("in.csv", "./in.csv") + aborting("input and output matrix files are the same file ./in.csv"), "", 1, {}},
+        {"type 2 output is the input through a link", {"2", "in.csv", "link.csv"}, {{"in.csv", kRelIn}, {"link.csv@", "in.csv"}},
+         head_order(2, "in.csv", "link.csv") + aborting("input and output matrix files are the same file link.csv"), "", 1, {}},
+        {"type 5 output is the input", {"5", "in.csv", "in.csv", "1"}, tab,
+         head5("in.csv", "in.csv", "1", false, false) + aborting("input and output matrix files are the same file in.csv"), "", 1, {}},
+        {"type 5 species name file is the input", {"5", "spname_out.csv", "out.csv", "1"}, {{"spname_out.csv", "pu,1\n5,2\n"}},
+         head5("spname_out.csv", "out.csv", "1", false, false) + aborting("input and output matrix files are the same file spname_out.csv"), "", 1, {}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(Cli, WriteErrorsAreFailures) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const Case cases[] = {
+        {"type 1", {"1", "in.csv", "/dev/full"}, {{"in.csv", "pu,1\n5,2\n"}},
+         head1("in.csv", "/dev/full") + aborting("cannot write output matrix file /dev/full"), "", 1, {}},
+        {"type 3", {"3", "in.csv", "/dev/full"}, {{"in.csv", kRelIn}},
+         head_order(3, "in.csv", "/dev/full") + aborting("cannot write output matrix file /dev/full"), "", 1, {}},
+        {"type 5 species name file", {"5", "in.csv", "out.csv", "1"}, {{"in.csv", "pu,1\n5,2\n"}, {"spname_out.csv@", "/dev/full"}},
+         head5("in.csv", "out.csv", "1", false, false) + aborting("cannot write output matrix file spname_out.csv"), "", 1,
+         {{"out.csv", kRel + "1,5,2\n"}}},
+        {"debug log", {"2", "in.csv", "out.csv"}, {{"in.csv", kRelIn}, {"debug_log.txt@", "/dev/full"}},
+         head_order(2, "in.csv", "out.csv") + aborting("cannot write output matrix file debug_log.txt"), "", 1,
+         {{"out.csv", kRelByPu}}, true},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// ---- the sort trace --------------------------------------------------------------------
+
+TEST(Cli, SortTrace) {
+    const std::string trace_worked =
+        "main start\n\n"
+        "heapSort_PUorder start, array size is 3\n"
+        "siftDown_PUorder start 0 2\n"
+        "siftDown_PUorder end\n"
+        "heapSort_PUorder swap 0 : 0.000000,20,3  2 : 5.000000,30,1\n"
+        "siftDown_PUorder start 0 1\n"
+        "siftDown_PUorder end\n"
+        "heapSort_PUorder swap 0 : 0.500000,10,2  1 : 0.000000,20,3\n"
+        "siftDown_PUorder start 0 0\n"
+        "siftDown_PUorder end\n"
+        "heapSort_PUorder end\n"
+        "\nmain end\n";
+    const std::string trace_swaps =
+        "main start\n\n"
+        "heapSort_PUorder start, array size is 3\n"
+        "siftDown_PUorder start 0 2\n"
+        "siftDown_PUorder swap 0 : -1.250000,30,2  1 : inf,10,1\n"
+        "siftDown_PUorder end\n"
+        "heapSort_PUorder swap 0 : 7.000000,20,3  2 : -1.250000,30,2\n"
+        "siftDown_PUorder start 0 1\n"
+        "siftDown_PUorder end\n"
+        "heapSort_PUorder swap 0 : inf,10,1  1 : 7.000000,20,3\n"
+        "siftDown_PUorder start 0 0\n"
+        "siftDown_PUorder end\n"
+        "heapSort_PUorder end\n"
+        "\nmain end\n";
+    const Case cases[] = {
+        {"type 2 trace", {"2", "in.csv", "out.csv"}, {{"in.csv", kRelIn}},
+         head_order(2, "in.csv", "out.csv") + counts_order(3), "", 0,
+         {{"out.csv", kRelByPu}, {"debug_log.txt", trace_worked}}, true},
+        {"type 4 trace with swaps", {"4", "in.csv", "out.csv"}, {{"in.csv", "h\n10,1,1e400\n30,2,-1.25\n20,3,7\n"}},
+         head_order(4, "in.csv", "out.csv") + counts_order(3), "", 0,
+         {{"out.csv", kRel + "1,10,inf\n3,20,7\n2,30,-1.250000\n"}, {"debug_log.txt", trace_swaps}}, true},
+        {"type 3 has no sort trace", {"3", "in.csv", "out.csv"}, {{"in.csv", kRelByPu}},
+         head_order(3, "in.csv", "out.csv") + counts_order(3), "", 0,
+         {{"out.csv", "species,pu,amount\n1,30,5\n2,10,0.500000\n3,20,0\n"}, {"debug_log.txt", "main start\n\n\nmain end\n"}}, true},
+        {"empty input traced", {"2", "in.csv", "out.csv"}, {{"in.csv", ""}},
+         head_order(2, "in.csv", "out.csv") + counts_order(0), "", 0,
+         {{"out.csv", kRel}, {"debug_log.txt", "main start\n\nheapSort_PUorder start, array size is 0\nheapSort_PUorder end\n\nmain end\n"}}, true},
+        {"usage after the log is created", {"9", "in.csv", "out.csv"}, {}, kBanner, kUsage, 1,
+         {{"debug_log.txt", "main start\n\n"}}, true},
+        {"failure leaves the log's first line", {"1", "no.csv", "out.csv"}, {},
+         head1("no.csv", "out.csv") + aborting("input matrix file no.csv not found"), "", 1,
+         {{"debug_log.txt", "main start\n\n"}}, true},
+        {"log cannot be created", {"2", "in.csv", "out.csv"}, {{"in.csv", kRelIn}, {"debug_log.txt/", ""}},
+         kBanner + aborting("cannot create output matrix file debug_log.txt"), "", 1, {}, true},
+        {"types 1 and 5 unchanged", {"1", "in.csv", "out.csv"}, {{"in.csv", "pu,1\n5,2\n"}},
+         head1("in.csv", "out.csv") + counts(1, 1, 1), "", 0,
+         {{"out.csv", kRel + "1,5,2\n"}, {"debug_log.txt", "main start\n\n\nmain end\n"}}, true},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+}  // namespace

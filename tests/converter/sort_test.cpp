@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "heapsort.hpp"
+
+namespace {
+
+// The sort as its steps read, on whole records with plain swaps: the reference for
+// the order of equal keys.
+template <class Key>
+void reference_sift(std::vector<MatrixRecord>& a, std::int64_t root, std::int64_t bottom, Key key) {
+    while (2 * root + 1 <= bottom) {
+        std::int64_t child = 2 * root + 1;
+        if (child + 1 <= bottom && key(a[child + 1]) >= key(a[child])) child = child + 1;
+        if (key(a[root]) < key(a[child])) {
+            std::swap(a[root], a[child]);
+            root = child;
+        } else {
+            return;
+        }
+    }
+}
+
+template <class Key>
+void reference_heap_sort(std::vector<MatrixRecord>& a, Key key) {
+    const std::int64_t count = static_cast<std::int64_t>(a.size());
+    if (count <= 1) return;
+    for (std::int64_t p = count / 2 - 1; p >= 0; --p) reference_sift(a, p, count - 1, key);
+    for (std::int64_t i = count - 1; i >= 1; --i) {
+        std::swap(a[0], a[i]);
+        reference_sift(a, 0, i - 1, key);
+    }
+}
+
+const auto kPu = [](const MatrixRecord& r) { return r.pu; };
+const auto kSp = [](const MatrixRecord& r) { return r.species; };
+
+// Records whose amount is their input position, so the order of equal keys shows.
+std::vector<MatrixRecord> records(std::size_t n, int distinct, std::mt19937& rng) {
+    std::vector<MatrixRecord> r(n);
+    std::uniform_int_distribution<int> pick(0, distinct - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        int k = pick(rng);
+        // Signed keys, spread wide: the comparison must be of signed 32-bit values.
+        std::int32_t key = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) * 2654435761u);
+        if (k == 3) key = INT32_MIN;
+        if (k == 4) key = INT32_MAX;
+        r[i] = MatrixRecord{static_cast<double>(i), key, ~key};
+    }
+    return r;
+}
+
+std::vector<double> order(const std::vector<MatrixRecord>& r) {
+    std::vector<double> o;
+    for (const auto& x : r) o.push_back(x.amount);
+    return o;
+}
+
+TEST(HeapSort, HandWorkedEqualKeys) {
+    // Worked by hand from the steps: neither comes out in input order.
+    std::vector<MatrixRecord> r = {{0, 5, 1}, {1, 5, 2}, {2, 5, 3}};
+    heapSort_PUorder(r.data(), 3);
+    EXPECT_EQ(order(r), (std::vector<double>{1, 2, 0}));
+    std::vector<MatrixRecord> s = {{0, 30, 1}, {1, 10, 1}, {2, 30, 1}, {3, 10, 1}};
+    heapSort_PUorder(s.data(), 4);
+    EXPECT_EQ(order(s), (std::vector<double>{1, 3, 2, 0}));
+}
+
+TEST(HeapSort, SameOrderAsTheReferenceForEverySize) {
+    std::mt19937 rng(2024);
+    for (std::size_t n = 0; n <= 2000; ++n) {
+        int distinct = 1 + static_cast<int>(n % 64);
+        std::vector<MatrixRecord> input = records(n, distinct, rng);
+
+        std::vector<MatrixRecord> ref_pu = input, ref_sp = input;
+        reference_heap_sort(ref_pu, kPu);
+        reference_heap_sort(ref_sp, kSp);
+        for (std::size_t i = 1; i < n; ++i) ASSERT_LE(ref_pu[i - 1].pu, ref_pu[i].pu);
+
+        std::vector<MatrixRecord> pu = input, sp = input;
+        heapSort_PUorder(pu.data(), static_cast<std::int64_t>(n));
+        heapSort_SPorder(sp.data(), static_cast<std::int64_t>(n));
+        ASSERT_EQ(order(pu), order(ref_pu)) << n;
+        ASSERT_EQ(order(sp), order(ref_sp)) << n;
+
+        std::uint64_t* items = zorbel::alloc_items(n);
+        for (std::size_t i = 0; i < n; ++i) items[i] = zorbel::make_item(input[i].pu, static_cast<std::uint32_t>(i));
+        zorbel::heap_sort_items(items, n);
+        std::vector<double> fast;
+        for (std::size_t i = 0; i < n; ++i) fast.push_back(input[zorbel::item_index(items[i])].amount);
+        zorbel::free_items(items, n);
+        ASSERT_EQ(fast, order(ref_pu)) << n;
+    }
+}
+
+TEST(HeapSort, LargeInputSameAsReference) {
+    std::mt19937 rng(99);
+    for (int distinct : {3, 1000, 1 << 20}) {
+        std::vector<MatrixRecord> input = records(300000, distinct, rng);
+        std::vector<MatrixRecord> ref = input;
+        reference_heap_sort(ref, kPu);
+        std::uint64_t* items = zorbel::alloc_items(input.size());
+        for (std::size_t i = 0; i < input.size(); ++i)
+            items[i] = zorbel::make_item(input[i].pu, static_cast<std::uint32_t>(i));
+        zorbel::heap_sort_items(items, input.size());
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ(input[zorbel::item_index(items[i])].amount, ref[i].amount) << i;
+        zorbel::free_items(items, input.size());
+    }
+}
+
+}  // namespace
