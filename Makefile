@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build asan run test bench install clean
+.PHONY: all setup build asan run test bench install package clean
 all: build
 
 setup:
@@ -28,6 +28,10 @@ bench: build
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)
+
+# The .deb of both programs, in build/.
+package: build
+	cd build/release && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX=$(CURDIR)/build
 
 clean:
 	rm -rf build

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Makes the .deb from the current build, unpacks it into a scratch folder and runs both programs
+# from there, so that a missing install rule, a missing library dependency or a binary that only
+# works from the build tree shows up here rather than on a user's machine.
+# Usage: deb_test.sh BUILD_DIR PAKMOR_BINARY ZORBEL_BINARY   (a binary given as "" is not built)
+set -euo pipefail
+build_dir=$1 pakmor_bin=$2 zorbel_bin=$3
+skip=77
+
+for pair in "pakmor:$pakmor_bin" "zorbel:$zorbel_bin"; do
+  name=${pair%%:*} bin=${pair#*:}
+  if [ -z "$bin" ] || [ ! -x "$bin" ]; then
+    echo "SKIP: $name is not built (${bin:-no such target}); the package test needs both programs"
+    exit $skip
+  fi
+done
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
+done
+
+work=$(mktemp -d)
+pakmor_pid=
+cleanup() {
+  if [ -n "$pakmor_pid" ]; then kill "$pakmor_pid" 2>/dev/null || true; wait "$pakmor_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Package what is built now, into the scratch folder (the build's own package stays untouched).
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+info=$(dpkg-deb -I "$deb")
+grep -q '^ Section: science$' <<<"$info" || fail "no 'Section: science' in the control file"
+depends=$(sed -n 's/^ Depends: //p' <<<"$info")
+[ -n "$depends" ] || fail "no Depends line in the control file"
+# Package names only, one a line: "libqt6gui6 (>= 6.1.2), libc6" gives libqt6gui6 and libc6.
+depend_names=$(sed 's/ *([^)]*)//g; s/ *| */\n/g; s/, */\n/g' <<<"$depends")
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+  grep -Fqx "$lib" <<<"$depend_names" || fail "Depends lacks $lib: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+expected=(usr/bin/pakmor usr/bin/zorbel usr/share/applications/pakmor.desktop
+          usr/share/icons/hicolor/scalable/apps/pakmor.svg
+          usr/share/man/man1/pakmor.1.gz usr/share/man/man1/zorbel.1.gz)
+for f in "${expected[@]}"; do
+  [ -f "$root/$f" ] || fail "the package lacks /$f"
+done
+for size in 48 256; do
+  png=$root/usr/share/icons/hicolor/${size}x${size}/apps/pakmor.png
+  [ -f "$png" ] || { echo "note: no ${size}px icon (built without rsvg-convert)"; continue; }
+  # PNG header: width and height are big-endian words at bytes 16 and 20.
+  dims=$(od -An -tu4 --endian=big -j16 -N8 "$png" | xargs)
+  [ "$dims" = "$size $size" ] || fail "${size}px icon is $dims"
+done
+if command -v desktop-file-validate >/dev/null; then
+  # Hints (two main categories, on purpose) are printed but do not fail; errors do.
+  report=$(desktop-file-validate "$root/usr/share/applications/pakmor.desktop") \
+    || fail "desktop entry is not valid: $report"
+fi
+grep -qx 'Exec=pakmor' "$root/usr/share/applications/pakmor.desktop" || fail "desktop entry does not run pakmor"
+
+# zorbel from the package: type 1 on a small tabular matrix.
+mkdir "$work/matrix"
+printf 'PU,sp1,sp2\n1,5,0\n2,0,3.5\n' >"$work/matrix/tabular.csv"
+status=0
+(cd "$work/matrix" && "$root/usr/bin/zorbel" 1 tabular.csv relational.csv >zorbel.out 2>zorbel.err) || status=$?
+[ "$status" -eq 0 ] || { cat "$work/matrix/zorbel.out" "$work/matrix/zorbel.err" >&2; fail "zorbel exited with $status"; }
+[ -f "$work/matrix/relational.csv" ] || fail "zorbel wrote no output file"
+[ "$(cat "$work/matrix/relational.csv")" = "$(printf 'species,pu,amount\n0,1,5\n0,2,3.500000')" ] \
+  || fail "unexpected zorbel output: $(cat "$work/matrix/relational.csv")"
+
+# pakmor from the package: it has no command line, so it is judged by staying up on an input.dat.
+# It reads the packaged example when there is one, else a small file of its own.
+mkdir "$work/scenario"
+example=$(find "$root/usr/share/doc" -name input.dat -print -quit)
+if [ -n "$example" ]; then
+  cp "$example" "$work/scenario/input.dat"
+else
+  printf 'NUMREPS 10\r\nBLM 1\r\n' >"$work/scenario/input.dat"
+fi
+(cd "$work/scenario" && exec env QT_QPA_PLATFORM=offscreen "$root/usr/bin/pakmor" >pakmor.log 2>&1) &
+pakmor_pid=$!
+for _ in $(seq 20); do
+  sleep 0.1
+  kill -0 "$pakmor_pid" 2>/dev/null || break
+done
+if ! kill -0 "$pakmor_pid" 2>/dev/null; then
+  status=0; wait "$pakmor_pid" || status=$?; pakmor_pid=
+  cat "$work/scenario/pakmor.log" >&2
+  fail "pakmor ended on its own within 2 s (status $status)"
+fi
+kill "$pakmor_pid"; wait "$pakmor_pid" 2>/dev/null || true; pakmor_pid=
+echo "ok: both programs run from the unpacked package"
