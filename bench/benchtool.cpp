@@ -5,7 +5,7 @@
 //   benchtool tabular FILE UNITS SPECIES
 //   benchtool relational FILE RECORDS UNITS SPECIES ORDER   (ORDER: sp | pu | pusp)
 //   benchtool slice IN OUT BYTES        header line + whole lines up to BYTES
-//   benchtool time OUT ERR CMD...       prints "seconds maxrss_kib status"
+//   benchtool time OUT ERR CMD...       prints "seconds maxrss_kib status cpu_seconds"
 //   benchtool multiset FILE             order-free digest of the lines
 //   benchtool ordered FILE FIELD        exit 0 when FIELD (1-based) never decreases
 #include <algorithm>
@@ -254,7 +254,8 @@ int slice(const char* in, const char* outname, std::uint64_t bytes)
 }
 
 // fork + exec + wait4: wall time from the monotonic clock, peak resident set
-// from the child's rusage (which includes the children it waited for).
+// and user + system time from the child's rusage (which includes the children
+// it waited for).
 int time_cmd(const char* outname, const char* errname, char** argv)
 {
     timespec t0{}, t1{};
@@ -280,7 +281,9 @@ int time_cmd(const char* outname, const char* errname, char** argv)
     clock_gettime(CLOCK_MONOTONIC, &t1);
     double s = static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("%.6f %ld %d\n", s, ru.ru_maxrss, code);
+    double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                 static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+    std::printf("%.6f %ld %d %.6f\n", s, ru.ru_maxrss, code, cpu);
     return 0;
 }
 
