@@ -2,8 +2,8 @@
 # rules of Install.cmake. Library dependencies (Qt 6 for Pakmor, the C++ runtime for both) are
 # worked out by dpkg-shlibdeps from the binaries themselves rather than listed by hand.
 
-set(TARSEL_MAINTAINER "Tarsel tools maintainers <maintainers@tarsel-tools.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
+# The same contact that zorbel's banner prints.
+set(TARSEL_MAINTAINER "Tarsel tools developers <tarsel-tools@example.org>")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${TARSEL_PACKAGE_NAME})
