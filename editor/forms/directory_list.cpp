@@ -38,7 +38,8 @@ void DirectoryList::setDirectory(const std::string& path) {
   }
 
   std::error_code ec;
-  fs::directory_iterator it(p, fs::directory_options::skip_permission_denied, ec);
+  // No skip_permission_denied: a folder that cannot be listed is an error, not an empty list.
+  fs::directory_iterator it(p, ec);
   if (ec) params::ThrowIoError(ec.value(), dir);
   std::vector<std::string> subfolders;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
