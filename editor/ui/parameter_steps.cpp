@@ -5,7 +5,10 @@
 #include "params/text_fields.h"
 #include "ui/pakmorp.h"
 
+// A read shows the file: boxes that an earlier read checked are cleared when this file says so,
+// and the rules keep the values the read puts in place (see the option rules' reading state).
 void Tmain::DisplayStep() {
+  ReadingScope scope(reading_);
   const char sep = decimalSeparator();
   auto real = [sep](double v) { return params::FloatToStr(v, sep); };
   auto integer = [](std::int32_t v) { return params::IntToStr(v); };
@@ -14,19 +17,19 @@ void Tmain::DisplayStep() {
   Edit8->setText(real(prop));
   Edit10->setText(real(outbest));
 
-  if (outbest >= 0) CheckBox14->setChecked(true);
+  CheckBox14->setChecked(outbest >= 0);
   Edit10->setEnabled(CheckBox14->checked());
 
   Edit9->setText(integer(iseed));
-  if (iseed < 0)
+  if (iseed < 0) {
     Edit9->setEnabled(false);
-  else
+    CheckBox9->setChecked(false);
+  } else {
     CheckBox9->setChecked(true);
+  }
 
   Edit5->setText(integer(iterations));
-  Edit4->setText(real(Tinit));
-  Edit6->setText(real(Tcool));
-  Edit2->setText(integer(Titns));
+  FillSchedule();
   Edit11->setText(integer(repeats));
 
   Edit13->setText(real(costthresh));
@@ -43,10 +46,7 @@ void Tmain::DisplayStep() {
 
   SetControls();
 
-  if (Tinit < 0) {
-    CheckBox1->setChecked(true);
-    CheckBox1Click();
-  }
+  FillAdaptive();
 
   Edit17->setText(indir);
   Edit18->setText(outdir);
@@ -64,9 +64,8 @@ void Tmain::DisplayStep() {
 
   Edit23->setText(integer(savesnapfrequency));
 
-  if (savesen == 2 || savespecies == 2 || savesummary == 2 || savesumsoln == 2 || savebest == 2 || saverun == 2 ||
-      savelog == 2)
-    CheckBox10->setChecked(true);
+  CheckBox10->setChecked(savesen == 2 || savespecies == 2 || savesummary == 2 || savesumsoln == 2 ||
+                         savebest == 2 || saverun == 2 || savelog == 2);
 
   Edit16->setText(savename);
   Edit12->setText(specname);

@@ -564,7 +564,6 @@ class RoundTrip : public Freeform {
 TEST_F(RoundTrip, GeneratedSetsReadBackAsWritten) { roundTrip(false); }
 
 TEST_F(RoundTrip, NegativeStartTemperaturesReadBackAsAdaptiveAnnealing) {
-  GTEST_SKIP() << "needs the adaptive-annealing rule (CheckBox1Click), which is not in yet";
   roundTrip(true);
 }
 
