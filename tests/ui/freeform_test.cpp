@@ -358,6 +358,16 @@ TEST_F(Freeform, CollectionErrorKeepsEarlierFieldsAndTouchesNoFile) {
   EXPECT_EQ(m.blm, 4);
   EXPECT_EQ(m.prop, 0.5);
   EXPECT_EQ(ReadBytes(dir.file("out.dat")), "old");
+  // A number too large for its field would be written as a text that no reader takes.
+  m.Edit8->setText("0.5");
+  m.Edit19->setText("1e400");
+  try {
+    m.SaveFile2();
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Floating point overflow");
+  }
+  EXPECT_EQ(ReadBytes(dir.file("out.dat")), "old");
 }
 
 TEST_F(Freeform, WriteFailuresLeaveTheOldFileAndNoTemporaryFile) {
