@@ -1,9 +1,6 @@
-// Helper of bench/run: writes the benchmark inputs, times one command, takes
-// slices and checks outputs. Built by bench/run with g++ -O2; no CMake needed,
-// so the benchmark data can be made before the project itself builds.
+// Helper of bench/run: times one command, takes slices and checks outputs.
+// Built by bench/run with g++ -O2; no CMake needed.
 //
-//   benchtool tabular FILE UNITS SPECIES
-//   benchtool relational FILE RECORDS UNITS SPECIES ORDER   (ORDER: sp | pu | pusp)
 //   benchtool slice IN OUT BYTES        header line + whole lines up to BYTES
 //   benchtool time OUT ERR CMD...       prints "seconds maxrss_kib status cpu_seconds"
 //   benchtool multiset FILE             order-free digest of the lines
@@ -34,20 +31,16 @@ namespace {
     std::exit(2);
 }
 
-// splitmix64: fixed seeds give the same files on every machine.
-struct Rng {
-    std::uint64_t s;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>((next() >> 32) * n >> 32); }
-};
+// splitmix64 finaliser: spreads the per-line hash over all 64 bits.
+std::uint64_t mix(std::uint64_t z)
+{
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
-// Buffered writer: the files are hundreds of MB, stdio per field would dominate.
+// Buffered writer for slices of files of hundreds of MB.
 class Out {
 public:
     explicit Out(const char* name) : name_(name)
@@ -70,24 +63,6 @@ public:
     {
         std::memcpy(buf_.data() + len_, s.data(), s.size());
         len_ += s.size();
-    }
-    void num(std::uint64_t v)
-    {
-        auto r = std::to_chars(buf_.data() + len_, buf_.data() + buf_.size(), v);
-        len_ = static_cast<std::size_t>(r.ptr - buf_.data());
-    }
-    // Six decimals, never all zero: the same text the converter writes for a
-    // fractional amount, so the lines of a sorted output match the input's.
-    void fixed6(std::uint32_t whole, std::uint32_t micro)
-    {
-        num(whole);
-        put('.');
-        char d[6];
-        for (int i = 5; i >= 0; --i) {
-            d[i] = static_cast<char>('0' + micro % 10);
-            micro /= 10;
-        }
-        put(std::string_view(d, 6));
     }
     void flush()
     {
@@ -116,94 +91,6 @@ std::uint64_t arg_u64(const char* s)
         std::exit(2);
     }
     return v;
-}
-
-// Mostly zeros; the rest half whole numbers, half decimals of one to three places.
-int gen_tabular(const char* file, std::uint64_t units, std::uint64_t species)
-{
-    Out out(file);
-    Rng rng{0x7AB1E5};
-    out.reserve(16);
-    out.put("puid");
-    for (std::uint64_t s = 1; s <= species; ++s) {
-        out.reserve(24);
-        out.put(',');
-        out.num(s);
-    }
-    out.put('\n');
-    for (std::uint64_t pu = 1; pu <= units; ++pu) {
-        out.reserve(24 * (species + 1));
-        out.num(pu);
-        for (std::uint64_t s = 0; s < species; ++s) {
-            out.put(',');
-            std::uint32_t r = rng.below(1000);
-            if (r < 850) {
-                out.put('0');
-            } else if (r < 925) {
-                out.num(1 + rng.below(999));
-            } else {
-                out.num(rng.below(100));
-                out.put('.');
-                std::uint32_t places = 1 + rng.below(3);
-                for (std::uint32_t i = 0; i < places; ++i)
-                    out.put(static_cast<char>('1' + rng.below(9)));
-            }
-        }
-        out.put('\n');
-    }
-    return 0;
-}
-
-void amount(Out& out, Rng& rng)
-{
-    std::uint32_t r = rng.below(100);
-    if (r < 2)
-        out.put('0');
-    else if (r < 50)
-        out.num(1 + rng.below(5000));
-    else
-        out.fixed6(rng.below(1000), 1 + rng.below(999999));
-}
-
-// Selection sampling: exactly k of n, ascending, in one pass.
-template <class F> void choose(Rng& rng, std::uint64_t n, std::uint64_t k, F take)
-{
-    for (std::uint64_t i = 0; i < n && k > 0; ++i) {
-        if ((rng.next() >> 11) * 0x1.0p-53 * static_cast<double>(n - i) < static_cast<double>(k)) {
-            take(i + 1);
-            --k;
-        }
-    }
-}
-
-// sp: species order, fields species,pu,amount (the input of types 2 and 3's peers)
-// pu: planning-unit order, fields species,pu,amount (the input of type 3)
-// pusp: species order, fields pu,species,amount (the input of type 4)
-int gen_relational(const char* file, std::uint64_t records, std::uint64_t units, std::uint64_t species,
-                   std::string_view order)
-{
-    Out out(file);
-    Rng rng{order == "pu" ? 0x5EC0DDull : 0xF1E1D5ull};
-    out.reserve(32);
-    out.put(order == "pusp" ? "pu,species,amount\n" : "species,pu,amount\n");
-    bool by_pu = order == "pu";
-    std::uint64_t outer = by_pu ? units : species, inner = by_pu ? species : units;
-    for (std::uint64_t o = 1; o <= outer; ++o) {
-        // Spread the remainder so the total is exactly `records`.
-        std::uint64_t k = records / outer + (o <= records % outer ? 1 : 0);
-        k = std::min(k, inner);
-        choose(rng, inner, k, [&](std::uint64_t i) {
-            out.reserve(64);
-            std::uint64_t sp = by_pu ? i : o, pu = by_pu ? o : i;
-            out.num(order == "pusp" ? pu : sp);
-            out.put(',');
-            out.num(order == "pusp" ? sp : pu);
-            out.put(',');
-            amount(out, rng);
-            out.put('\n');
-        });
-    }
-    return 0;
 }
 
 struct Mapped {
@@ -296,7 +183,7 @@ int multiset(const char* name)
     m.lines([&](std::string_view l) {
         std::uint64_t h = 0xCBF29CE484222325ull;
         for (unsigned char c : l) h = (h ^ c) * 0x100000001B3ull;
-        h = Rng{h}.next();
+        h = mix(h);
         sum += h;
         x ^= h * 0x9E3779B97F4A7C15ull;
         ++count;
@@ -342,13 +229,10 @@ int ordered(const char* name, std::uint64_t field)
 int main(int argc, char** argv)
 {
     std::string_view cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "tabular" && argc == 5) return gen_tabular(argv[2], arg_u64(argv[3]), arg_u64(argv[4]));
-    if (cmd == "relational" && argc == 7)
-        return gen_relational(argv[2], arg_u64(argv[3]), arg_u64(argv[4]), arg_u64(argv[5]), argv[6]);
     if (cmd == "slice" && argc == 5) return slice(argv[2], argv[3], arg_u64(argv[4]));
     if (cmd == "time" && argc >= 5) return time_cmd(argv[2], argv[3], argv + 4);
     if (cmd == "multiset" && argc == 3) return multiset(argv[2]);
     if (cmd == "ordered" && argc == 4) return ordered(argv[2], arg_u64(argv[3]));
-    std::fprintf(stderr, "usage: benchtool tabular|relational|slice|time|multiset|ordered ...\n");
+    std::fprintf(stderr, "usage: benchtool slice|time|multiset|ordered ...\n");
     return 2;
 }
