@@ -90,6 +90,9 @@ public:
         return true;
     }
 
+    // Where the scan stands (zero filling off): the rest of the line is still to be split.
+    const char* position() const { return p_; }
+
 private:
     bool done() {
         p_ = end_;

@@ -151,7 +151,9 @@ inline void sift_hole(std::uint64_t* a, std::size_t hole, std::size_t bottom, st
 std::uint64_t* alloc_items(std::size_t count) {
     std::size_t bytes = (count + 1) * sizeof(std::uint64_t) + 64;
     bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* raw = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Address space only: pages are taken as the items are written.
+    void* raw = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     // Align to 2 MiB inside the mapping; the head before it stays mapped (freed with the rest).
     auto base = reinterpret_cast<std::uintptr_t>(raw);
@@ -180,19 +182,102 @@ void heap_build(std::uint64_t* a, std::size_t count) {
     for (std::size_t p = count / 2; p-- > 0;) sift_hole(a, p, bottom, a[p]);
 }
 
+namespace {
+
+constexpr unsigned kInFlight = 16;    // sift-downs advancing together
+constexpr unsigned kSerialLevels = 9; // top levels walked alone: they stay in cache
+
+inline unsigned depth_of(std::size_t pos) {
+    return static_cast<unsigned>(63 - __builtin_clzll(static_cast<unsigned long long>(pos) + 1));
+}
+
+struct Sift {
+    std::size_t hole;
+    std::size_t bottom;
+    std::uint64_t v;
+    unsigned depth;
+    std::int32_t kv;
+};
+
+// One step of a sift-down; false once it has ended (the moving item written).
+inline bool sift_step(std::uint64_t* a, Sift& s) {
+    std::size_t c = 2 * s.hole + 1;
+    if (c > s.bottom) {
+        a[s.hole] = s.v;
+        return false;
+    }
+    // Branch-free choice of the child (the second on equal keys): the comparison is a coin
+    // toss the predictor cannot learn. Position bottom + 1 always exists in the item array.
+    c += static_cast<std::size_t>((c < s.bottom) & (item_key(a[c + 1]) >= item_key(a[c])));
+    if (s.kv >= item_key(a[c])) {
+        a[s.hole] = s.v;
+        return false;
+    }
+    a[s.hole] = a[c];
+    s.hole = c;
+    ++s.depth;
+    prefetch(a + 4 * c + 3);
+    return true;
+}
+
+}  // namespace
+
+// Consecutive extractions overlap so that many cache misses are in flight at once. Each
+// sift-down stays strictly above every older one (it never reads a node an older one may
+// still write), and an extraction starts only once the root is final and no live hole can
+// still write the position its moving item comes from: the moves are exactly those of the
+// extractions done one after another.
 void heap_extract(std::uint64_t* a, std::size_t count, void (*on_final)(void*, std::size_t), void* ctx,
                   std::size_t report_every) {
-    std::size_t next_report = count > report_every ? count - report_every : 0;
-    for (std::size_t i = count; i-- > 1;) {
-        std::uint64_t v = a[i];
-        a[i] = a[0];
-        sift_hole(a, 0, i - 1, v);
-        if (on_final && i <= next_report && i > 0) {
-            on_final(ctx, i);
-            next_report = i > report_every ? i - report_every : 0;
+    if (count < 2) {
+        if (on_final) on_final(ctx, 0);
+        return;
+    }
+    Sift live[kInFlight];  // oldest first, compacted after each round
+    unsigned nlive = 0;
+    std::size_t next = count - 1;  // the next extraction's position
+    std::size_t reported = count;
+    while (next >= 1 || nlive > 0) {
+        // One round: every live sift-down that may, steps once, oldest first.
+        unsigned limit = ~0u;
+        unsigned kept = 0;
+        for (unsigned k = 0; k < nlive; ++k) {
+            Sift s = live[k];
+            if (s.depth + 1 < limit && !sift_step(a, s)) continue;
+            limit = s.depth;
+            live[kept++] = s;
+        }
+        nlive = kept;
+
+        // Start new extractions while the rules allow.
+        while (next >= 1 && nlive < kInFlight) {
+            unsigned newest_depth = nlive ? live[nlive - 1].depth : ~0u;
+            if (newest_depth < 1) break;
+            const std::size_t L = next;
+            const unsigned D = depth_of(L);
+            bool blocked = false;
+            for (unsigned k = 0; k < nlive; ++k) {
+                const Sift& s = live[k];
+                if (s.depth <= D && ((L + 1) >> (D - s.depth)) == s.hole + 1) {
+                    blocked = true;
+                    break;
+                }
+            }
+            if (blocked) break;
+            Sift s{0, L - 1, a[L], 0, 0};
+            s.kv = item_key(s.v);
+            a[L] = a[0];
+            --next;
+            bool running = true;
+            while (running && s.depth < kSerialLevels && s.depth + 1 < newest_depth) running = sift_step(a, s);
+            if (running) live[nlive++] = s;
+            if (on_final && L + report_every <= reported) {
+                reported = L;
+                on_final(ctx, L);
+            }
         }
     }
-    if (on_final && count > 0) on_final(ctx, 0);
+    if (on_final) on_final(ctx, 0);
 }
 
 void heap_sort_items(std::uint64_t* items, std::size_t count) {

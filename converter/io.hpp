@@ -42,6 +42,8 @@ public:
     void write(std::string_view s) { write(s.data(), s.size()); }
     // Writes `n` bytes at file offset `off` (a regular file only), past the buffer.
     void write_at(const char* p, std::size_t n, long long off);
+    // Writes out what is buffered now.
+    void flush_now() { flush(); }
     // Flushes and closes; a failure at either step aborts with the write message.
     void close();
     // Flushes what is buffered, ignoring errors: used on the way out of a failure.

@@ -183,21 +183,33 @@ char* write_int(char* out, std::int64_t v) {
     return write_uint(out, static_cast<std::uint64_t>(v));
 }
 
+namespace {
+
+// |v| * 10^6 rounded to the nearest integer as C's "%lf" rounds it, for |v| < 4e9:
+// y = |v| * 1e6 is within half an ulp of the exact product and below 2^52 halves are
+// representable, so only an exact-looking tie needs the exact residue to decide.
+inline std::uint64_t fixed6_units(double a) {
+    double y = a * 1e6;
+    double r = std::nearbyint(y);
+    double f = y - r;
+    if (f == 0.5 || f == -0.5) {
+        double err = std::fma(a, 1e6, -y);
+        if (f == 0.5 && err > 0) r += 1;
+        else if (f == -0.5 && err < 0) r -= 1;
+    }
+    return static_cast<std::uint64_t>(r);
+}
+
+constexpr double kFastFixedLimit = 4e9;
+constexpr double kFastWholeLimit = 9.2e18;
+
+}  // namespace
+
 char* write_fixed6(char* out, double v) {
     if (!std::isfinite(v)) return write_special(out, v);
     double a = std::fabs(v);
-    if (a < 4e9) {
-        // y = v * 1e6 rounded; it is within half an ulp of the exact product, and below
-        // 2^52 halves are representable, so only an exact-looking tie needs the exact residue.
-        double y = a * 1e6;
-        double r = std::nearbyint(y);
-        double f = y - r;
-        if (f == 0.5 || f == -0.5) {
-            double err = std::fma(a, 1e6, -y);
-            if (f == 0.5 && err > 0) r += 1;
-            else if (f == -0.5 && err < 0) r -= 1;
-        }
-        std::uint64_t u = static_cast<std::uint64_t>(r);
+    if (a < kFastFixedLimit) {
+        std::uint64_t u = fixed6_units(a);
         if (std::signbit(v)) *out++ = '-';
         out = write_uint(out, u / 1000000);
         *out++ = '.';
@@ -210,11 +222,29 @@ char* write_fixed6(char* out, double v) {
     return std::to_chars(out, out + kMaxNumberChars, v, std::chars_format::fixed, 6).ptr;
 }
 
+std::size_t int_length(std::int64_t v) {
+    if (v < 0) return 1 + count_digits(0 - static_cast<std::uint64_t>(v));
+    return count_digits(static_cast<std::uint64_t>(v));
+}
+
+std::size_t amount_length(double v) {
+    double a = std::fabs(v);
+    if (std::isfinite(v)) {
+        if (std::trunc(v) == v) {
+            if (a < kFastWholeLimit) return int_length(static_cast<std::int64_t>(v));
+        } else if (a < kFastFixedLimit) {
+            return (std::signbit(v) ? 1 : 0) + count_digits(fixed6_units(a) / 1000000) + 7;
+        }
+    }
+    char buf[kMaxNumberChars];
+    return static_cast<std::size_t>(write_amount(buf, v) - buf);
+}
+
 char* write_amount(char* out, double v) {
     if (std::isnan(v)) return write_special(out, v);
     if (std::trunc(v) != v) return write_fixed6(out, v);
     if (std::isinf(v)) return write_special(out, v);
-    if (std::fabs(v) < 9.2e18) return write_int(out, static_cast<std::int64_t>(v));
+    if (std::fabs(v) < kFastWholeLimit) return write_int(out, static_cast<std::int64_t>(v));
     return std::to_chars(out, out + kMaxNumberChars, v, std::chars_format::fixed, 0).ptr;
 }
 

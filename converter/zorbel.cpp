@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -33,6 +35,7 @@ constexpr int kDebugSort = ZORBEL_DEBUG_SORT;
 constexpr const char* kCreditText = "Written by the Tarsel tools developers";
 constexpr const char* kContactText = "tarsel-tools@example.org";
 constexpr const char* kDebugLogName = "debug_log.txt";
+constexpr std::string_view kRel = "species,pu,amount\n";
 
 // ---- standard output ----------------------------------------------------------------
 
@@ -112,8 +115,9 @@ void for_each_line(const char* s, const char* e, F&& line) {
     }
 }
 
-// A growable text buffer for one worker's output.
-class TextBuffer {
+// A growable text buffer for one worker's output; a cache line of its own, since workers
+// update theirs side by side for every line.
+class alignas(64) TextBuffer {
 public:
     char* room(std::size_t n) {
         if (cap_ - len_ < n) {
@@ -167,7 +171,7 @@ inline bool is_plain_zero(std::string_view cell) { return cell.size() == 1 && ce
 
 // ---- tabular to relational ----------------------------------------------------------
 
-struct TabularCounts {
+struct alignas(64) TabularCounts {
     std::int64_t records = 0;
     std::int64_t planning_units = 0;
     std::int64_t ignored_cells = 0;
@@ -194,28 +198,45 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
         ++counts.planning_units;
         Prefix pu = make_prefix(read_id(cell.data(), cell.data() + cell.size()));
         std::size_t k = 0;
-        while (scan.next(cell)) {
-            if (job.species_table && k >= nspecies) {
+        auto amount_cell = [&](std::string_view c) {
+            double amount = read_amount_quick(c.data(), c.data() + c.size());
+            if (amount > 0) {
+                if (job.to_hectares) amount /= 10000;
+                char* p = out.room(kLineRoom);
+                if (k < nspecies) p = put_record(p, species[k], pu, amount);
+                else p = put_record(p, make_prefix(job.base_species_index + static_cast<std::int64_t>(k)), pu, amount);
+                out.commit(p);
+                ++counts.records;
+            }
+            ++k;
+        };
+        if (job.zero_fill) {
+            while (scan.next(cell)) {
+                if (!is_plain_zero(cell)) amount_cell(cell);
+                else ++k;
+            }
+            return;
+        }
+        // Type 1, cell by cell as the scanner would, with a short way past the many lone zeros.
+        const char* p = scan.position();
+        for (;;) {
+            while (p < le && kFieldClasses[*p] == 1) ++p;
+            if (p == le || *p == '\0') break;
+            if (k >= nspecies) {
+                // Cells past the last species column are counted, never read.
+                while (p < le && kFieldClasses[*p] == 0) ++p;
                 ++counts.ignored_cells;
                 ++k;
                 continue;
             }
-            if (!is_plain_zero(cell)) {
-                double amount = read_amount(cell.data(), cell.data() + cell.size());
-                if (amount > 0) {
-                    if (job.to_hectares) amount /= 10000;
-                    char* p = out.room(kLineRoom);
-                    if (k < nspecies) {
-                        p = put_record(p, species[k], pu, amount);
-                    } else {
-                        p = put_record(p, make_prefix(job.base_species_index + static_cast<std::int64_t>(k)), pu,
-                                       amount);
-                    }
-                    out.commit(p);
-                    ++counts.records;
-                }
+            if (*p == '0' && (p + 1 == le || kFieldClasses[p[1]] != 0)) {
+                ++p;
+                ++k;
+                continue;
             }
-            ++k;
+            const char* c = p;
+            while (p < le && kFieldClasses[*p] == 0) ++p;
+            amount_cell(std::string_view(c, static_cast<std::size_t>(p - c)));
         }
     });
 }
@@ -272,6 +293,9 @@ public:
         if (!data_) p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         else p = ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
         if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(p, bytes, MADV_HUGEPAGE);  // the output gathers records at random
+#endif
         data_ = static_cast<MatrixRecord*>(p);
         bytes_ = bytes;
         capacity_ = bytes / sizeof(MatrixRecord);
@@ -284,52 +308,17 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// Most records a file can hold: each needs a character and a line end, but the last.
+std::size_t record_bound(const InputFile& in) {
+    long long size = in.regular_size();
+    return size >= 0 ? static_cast<std::size_t>(size) / 2 + 1 : 0;
+}
+
 std::size_t count_record_lines(const char* s, const char* e) {
     std::size_t n = 0;
     for_each_line(s, e, [&](const char* ls, const char* le) {
         if (line_has_cell(ls, le)) ++n;
     });
-    return n;
-}
-
-void parse_record_lines(const char* s, const char* e, MatrixRecord* out, bool pu_first) {
-    for_each_line(s, e, [&](const char* ls, const char* le) {
-        if (!line_has_cell(ls, le)) return;
-        CellScanner scan(ls, le);
-        std::string_view cell;
-        std::int32_t first = 0, second = 0;
-        double amount = 0;
-        if (scan.next(cell)) first = read_id(cell.data(), cell.data() + cell.size());
-        if (scan.next(cell)) second = read_id(cell.data(), cell.data() + cell.size());
-        if (scan.next(cell)) amount = read_amount(cell.data(), cell.data() + cell.size());
-        if (pu_first) *out++ = MatrixRecord{amount, first, second};
-        else *out++ = MatrixRecord{amount, second, first};
-    });
-}
-
-// Reads every record after the header line, in file order.
-std::size_t read_records(InputFile& in, RecordStore& store, bool pu_first) {
-    const unsigned workers = worker_count();
-    constexpr std::size_t kPiece = std::size_t{4} << 20;
-    long long size = in.regular_size();
-    store.reserve(size > 0 ? static_cast<std::size_t>(size) / 2 + 2 : std::size_t{1} << 16);
-    std::size_t n = 0;
-    std::vector<std::size_t> counts(workers);
-    const char* b;
-    const char* e;
-    while (in.next_block(b, e, kPiece * workers)) {
-        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
-        std::vector<Span> pieces = split_lines(b, e, parts);
-        run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(pieces[t].begin, pieces[t].end); });
-        std::vector<std::size_t> offsets(parts);
-        for (unsigned t = 0; t < parts; ++t) {
-            offsets[t] = n;
-            n += counts[t];
-        }
-        store.reserve(n);
-        MatrixRecord* base = store.data();
-        run_parallel(parts, [&](unsigned t) { parse_record_lines(pieces[t].begin, pieces[t].end, base + offsets[t], pu_first); });
-    }
     return n;
 }
 
@@ -343,11 +332,119 @@ inline char* put_matrix_record(char* p, const MatrixRecord& r) {
     return p;
 }
 
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The common line "id,id,amount" (ids of at most 9 digits, an amount of plain digits with
+// an optional fraction), read in one pass; anything else is left to the general reader,
+// which gives the same values for these lines.
+inline bool parse_plain_record_line(const char*& line, const char* end, std::int32_t& first, std::int32_t& second,
+                                    double& amount) {
+    const char* p = line;
+    std::uint32_t ids[2];
+    for (int f = 0; f < 2; ++f) {
+        std::uint32_t v = 0;
+        const char* s = p;
+        while (p < end && is_digit(*p)) v = v * 10 + static_cast<std::uint32_t>(*p++ - '0');
+        if (p == s || p - s > 9 || p == end || *p != ',') return false;
+        ++p;
+        ids[f] = v;
+    }
+    std::uint64_t m = 0;
+    const char* s = p;
+    while (p < end && is_digit(*p)) m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    int int_digits = static_cast<int>(p - s);
+    if (int_digits == 0 || int_digits > 15 || p == end) return false;
+    int frac = 0;
+    if (*p == '.') {
+        ++p;
+        const char* f = p;
+        while (p < end && is_digit(*p)) m = m * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        frac = static_cast<int>(p - f);
+        if (int_digits + frac > 15 || p == end) return false;
+    }
+    if (*p == '\r' && p + 1 < end) ++p;
+    if (*p != '\n') return false;
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    first = static_cast<std::int32_t>(ids[0]);
+    second = static_cast<std::int32_t>(ids[1]);
+    amount = static_cast<double>(m) / kScale[frac];
+    line = p + 1;
+    return true;
+}
+
+// Parses the records of whole lines into `out`; returns the length of their relational text.
+// With `items`, also makes each record's sort item (key by planning unit or species).
+std::size_t parse_record_lines(const char* s, const char* e, MatrixRecord* out, std::size_t index, bool pu_first,
+                               std::uint64_t* items, bool by_pu) {
+    std::size_t text = 0;
+    auto emit = [&](std::int32_t first, std::int32_t second, double amount) {
+        MatrixRecord r = pu_first ? MatrixRecord{amount, first, second} : MatrixRecord{amount, second, first};
+        out[index] = r;
+        if (items) items[index] = make_item(by_pu ? r.pu : r.species, static_cast<std::uint32_t>(index));
+        ++index;
+        text += int_length(r.species) + int_length(r.pu) + amount_length(r.amount) + 3;
+    };
+    while (s < e) {
+        std::int32_t first = 0, second = 0;
+        double amount = 0;
+        if (parse_plain_record_line(s, e, first, second, amount)) {
+            emit(first, second, amount);
+            continue;
+        }
+        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
+        const char* le = nl ? static_cast<const char*>(nl) : e;
+        const char* ce = (le > s && le[-1] == '\r') ? le - 1 : le;
+        if (line_has_cell(s, ce)) {
+            CellScanner scan(s, ce);
+            std::string_view cell;
+            if (scan.next(cell)) first = read_id(cell.data(), cell.data() + cell.size());
+            if (scan.next(cell)) second = read_id(cell.data(), cell.data() + cell.size());
+            if (scan.next(cell)) amount = read_amount(cell.data(), cell.data() + cell.size());
+            emit(first, second, amount);
+        }
+        s = le + 1;
+    }
+    return text;
+}
+
+// Reads every record after the header line, in file order.
+// Reads every record after the header line, in file order. When the input's size bounds
+// the count, the sort items are made on the way into `items` (room for that bound).
+std::size_t read_records(InputFile& in, RecordStore& store, bool pu_first, std::size_t& text_bytes,
+                         std::uint64_t* items, bool by_pu) {
+    const unsigned workers = worker_count();
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    store.reserve(record_bound(in));
+    std::size_t n = 0;
+    std::vector<std::size_t> counts(workers), texts(workers);
+    text_bytes = 0;
+    const char* b;
+    const char* e;
+    while (in.next_block(b, e, kPiece * workers)) {
+        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
+        std::vector<Span> pieces = split_lines(b, e, parts);
+        run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(pieces[t].begin, pieces[t].end); });
+        std::vector<std::size_t> offsets(parts);
+        for (unsigned t = 0; t < parts; ++t) {
+            offsets[t] = n;
+            n += counts[t];
+        }
+        store.reserve(n);
+        MatrixRecord* base = store.data();
+        run_parallel(parts, [&](unsigned t) {
+            texts[t] = parse_record_lines(pieces[t].begin, pieces[t].end, base, offsets[t], pu_first, items, by_pu);
+        });
+        for (unsigned t = 0; t < parts; ++t) text_bytes += texts[t];
+    }
+    return n;
+}
+
 // Writes records [0, n) in the order given by at(i), formatting on every processor.
 template <class At>
 void write_records(OutputFile& out, std::size_t n, At&& at) {
     const unsigned workers = worker_count();
     constexpr std::size_t kChunk = 1 << 18;
+    constexpr std::size_t kAhead = 16;
     std::vector<TextBuffer> buffers(workers);
     for (std::size_t i0 = 0; i0 < n; i0 += kChunk * workers) {
         run_parallel(workers, [&](unsigned t) {
@@ -356,6 +453,7 @@ void write_records(OutputFile& out, std::size_t n, At&& at) {
             TextBuffer& buf = buffers[t];
             buf.clear();
             for (std::size_t i = b; i < e; ++i) {
+                if (i + kAhead < e) __builtin_prefetch(&at(i + kAhead));
                 char* p = buf.room(kLineRoom);
                 buf.commit(put_matrix_record(p, at(i)));
             }
@@ -363,6 +461,65 @@ void write_records(OutputFile& out, std::size_t n, At&& at) {
         for (unsigned t = 0; t < workers; ++t) out.write(buffers[t].data(), buffers[t].size());
     }
 }
+
+// Writes the records that the extraction has put in their final places, from the end of
+// the file backwards, while the sort goes on: the text's total length is known from the
+// reading pass, so each piece's offset is too.
+class TailWriter {
+public:
+    TailWriter(OutputFile& out, const MatrixRecord* records, const std::uint64_t* items, std::size_t n,
+               long long text_end)
+        : out_(out), records_(records), items_(items), n_(n), final_from_(n), end_(text_end) {}
+
+    static void on_final(void* self, std::size_t from) { static_cast<TailWriter*>(self)->publish(from); }
+
+    void run() {
+        constexpr std::size_t kChunk = 1 << 16;
+        constexpr std::size_t kAhead = 16;
+        TextBuffer buf;
+        std::size_t hi = n_;
+        while (hi > 0) {
+            std::size_t from;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [&] { return final_from_ < hi; });
+                from = final_from_;
+            }
+            while (hi > from) {
+                std::size_t lo = std::max(from, hi > kChunk ? hi - kChunk : 0);
+                buf.clear();
+                for (std::size_t i = lo; i < hi; ++i) {
+                    if (i + kAhead < hi) __builtin_prefetch(&records_[item_index(items_[i + kAhead])]);
+                    char* p = buf.room(kLineRoom);
+                    buf.commit(put_matrix_record(p, records_[item_index(items_[i])]));
+                }
+                end_ -= static_cast<long long>(buf.size());
+                out_.write_at(buf.data(), buf.size(), end_);
+                hi = lo;
+            }
+        }
+    }
+
+    long long text_start() const { return end_; }
+
+private:
+    void publish(std::size_t from) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            final_from_ = from;
+        }
+        ready_.notify_one();
+    }
+
+    OutputFile& out_;
+    const MatrixRecord* records_;
+    const std::uint64_t* items_;
+    std::size_t n_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::size_t final_from_;
+    long long end_;
+};
 
 }  // namespace
 
@@ -574,29 +731,48 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
     std::string_view header;
     in.next_line(header);
     RecordStore store;
-    const std::size_t n = read_records(in, store, conversion_type == 4);
+    const bool by_pu = conversion_type != 3;
+    const bool sort_items = kDebugSort != 1;
+    const bool sized = in.regular_size() >= 0;
+    std::size_t item_room = sized ? record_bound(in) : 0;
+    std::uint64_t* items = sort_items && sized ? alloc_items(item_room) : nullptr;
+    std::size_t text_bytes = 0;
+    const std::size_t n = read_records(in, store, conversion_type == 4, text_bytes, items, by_pu);
     in.close();
 
     OutputFile out;
     if (!out.create(output)) abort_cannot_create(output);
-    out.write("species,pu,amount\n");
+    out.write(kRel);
 
     MatrixRecord* records = store.data();
-    const bool by_pu = conversion_type != 3;
     if (kDebugSort == 1) {
         // The traced sorts work on the records themselves, as the trace shows them.
         if (by_pu) heapSort_PUorder(records, static_cast<std::int64_t>(n));
         else heapSort_SPorder(records, static_cast<std::int64_t>(n));
         write_records(out, n, [records](std::size_t i) -> const MatrixRecord& { return records[i]; });
     } else {
-        std::uint64_t* items = alloc_items(n);
-        for (std::size_t i = 0; i < n; ++i)
-            items[i] = make_item(by_pu ? records[i].pu : records[i].species, static_cast<std::uint32_t>(i));
-        heap_sort_items(items, n);
-        write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
-            return records[item_index(items[i])];
-        });
-        free_items(items, n);
+        if (!items) {
+            item_room = n;
+            items = alloc_items(item_room);
+            for (std::size_t i = 0; i < n; ++i)
+                items[i] = make_item(by_pu ? records[i].pu : records[i].species, static_cast<std::uint32_t>(i));
+        }
+        heap_build(items, n);
+        if (out.is_regular() && worker_count() >= 2) {
+            out.flush_now();
+            const long long header = static_cast<long long>(kRel.size());
+            TailWriter tail(out, records, items, n, header + static_cast<long long>(text_bytes));
+            std::thread writer([&tail] { tail.run(); });
+            heap_extract(items, n, &TailWriter::on_final, &tail, std::size_t{1} << 16);
+            writer.join();
+            if (tail.text_start() != header) abort_cannot_write(output);
+        } else {
+            heap_extract(items, n, nullptr, nullptr, 0);
+            write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
+                return records[item_index(items[i])];
+            });
+        }
+        free_items(items, item_room);
     }
 
     out.close();

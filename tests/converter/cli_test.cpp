@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,7 +68,8 @@ struct Result {
     Files files;
 };
 
-Result run_zorbel(const char* binary, const std::vector<std::string>& args, const Files& inputs) {
+// With one_cpu the program runs on a single processor: one worker, smaller blocks, no overlap.
+Result run_zorbel(const char* binary, const std::vector<std::string>& args, const Files& inputs, bool one_cpu = false) {
     fs::path root = fs::temp_directory_path() / ("zorbel_cli_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::path work = root / "work";
@@ -74,6 +79,12 @@ Result run_zorbel(const char* binary, const std::vector<std::string>& args, cons
 
     pid_t pid = ::fork();
     if (pid == 0) {
+        if (one_cpu) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(static_cast<int>(::sched_getcpu() < 0 ? 0 : ::sched_getcpu()), &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
         if (::chdir(work.c_str()) != 0) ::_exit(127);
         int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -560,6 +571,110 @@ TEST(Cli, SortTrace) {
          {{"out.csv", kRel + "1,5,2\n"}, {"debug_log.txt", "main start\n\n\nmain end\n"}}, true},
     };
     for (const Case& c : cases) check(c);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- large files: every chunk, piece and thread boundary, against the plain algorithm --
+
+std::string c_amount(double v) {
+    char buf[400];
+    if (std::round(v) == v) std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : v);
+    else std::snprintf(buf, sizeof buf, "%lf", v);
+    return buf;
+}
+
+TEST(Cli, LargeOrderConversionsMatchThePlainSort) {
+    struct Rec {
+        double amount;
+        int pu, species;
+    };
+    std::mt19937 rng(31);
+    const int n = 700000;
+    std::vector<Rec> recs;
+    std::string in = "species,pu,amount\n";
+    const char* seps[] = {",", ";", "\t", " "};
+    for (int i = 0; i < n; ++i) {
+        Rec r{0, static_cast<int>(rng() % 5000) - 100, static_cast<int>(rng() % 300)};
+        std::string amount;
+        switch (rng() % 4) {
+        case 0: amount = "0"; break;
+        case 1: amount = std::to_string(rng() % 100000); break;
+        case 2: amount = std::to_string(rng() % 1000) + "." + std::to_string(rng() % 100); break;
+        default: amount = "-" + std::to_string(rng() % 50) + ".125e1"; break;
+        }
+        r.amount = std::strtod(amount.c_str(), nullptr);
+        recs.push_back(r);
+        // Mostly the plain form, some lines in other shapes.
+        const char* sep = i % 97 == 0 ? seps[rng() % 4] : ",";
+        in += std::to_string(r.species) + sep + std::to_string(r.pu) + sep + amount + (i % 89 == 0 ? "\r\n" : "\n");
+        if (i % 1009 == 0) in += "\n";
+    }
+    auto plain_sort = [](std::vector<Rec> a, auto key) {
+        std::int64_t count = static_cast<std::int64_t>(a.size());
+        auto sift = [&](std::int64_t root, std::int64_t bottom) {
+            while (2 * root + 1 <= bottom) {
+                std::int64_t c = 2 * root + 1;
+                if (c < bottom && key(a[c + 1]) >= key(a[c])) ++c;
+                if (key(a[root]) < key(a[c])) {
+                    std::swap(a[root], a[c]);
+                    root = c;
+                } else {
+                    break;
+                }
+            }
+        };
+        for (std::int64_t p = count / 2 - 1; p >= 0; --p) sift(p, count - 1);
+        for (std::int64_t i = count - 1; i >= 1; --i) {
+            std::swap(a[0], a[i]);
+            sift(0, i - 1);
+        }
+        std::string out = "species,pu,amount\n";
+        for (const Rec& r : a) out += std::to_string(r.species) + "," + std::to_string(r.pu) + "," + c_amount(r.amount) + "\n";
+        return out;
+    };
+    const std::string by_pu = plain_sort(recs, [](const Rec& r) { return r.pu; });
+    const std::string by_sp = plain_sort(recs, [](const Rec& r) { return r.species; });
+    for (int type : {2, 3}) {
+      for (bool one_cpu : {false, true}) {
+        SCOPED_TRACE(one_cpu ? "one processor" : "every processor");
+        Result r = run_zorbel(ZORBEL_BIN, {std::to_string(type), "in.csv", "out.csv"}, {{"in.csv", in}}, one_cpu);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, head_order(type, "in.csv", "out.csv") + counts_order(n));
+        EXPECT_TRUE(r.files["out.csv"] == (type == 2 ? by_pu : by_sp)) << "type " << type << " output differs";
+      }
+    }
+}
+
+TEST(Cli, LargeTabularSameAsLineByLine) {
+    // Many planning units in one run must give what the same lines give one file each.
+    std::mt19937 rng(8);
+    std::string header = "pu";
+    for (int s = 1; s <= 40; ++s) header += "," + std::to_string(s * 3);
+    std::string in = header + "\n", expected = "species,pu,amount\n";
+    long records = 0;
+    for (int pu = 1; pu <= 60000; ++pu) {
+        std::string line = std::to_string(pu);
+        for (int s = 1; s <= 40; ++s) {
+            unsigned x = rng() % 10;
+            std::string cell = x < 7 ? "0" : x == 7 ? std::to_string(rng() % 1000) : std::to_string(rng() % 100) + ".25";
+            line += "," + cell;
+            if (cell != "0") {
+                expected += std::to_string(s * 3) + "," + std::to_string(pu) + "," + c_amount(std::strtod(cell.c_str(), nullptr)) + "\n";
+                ++records;
+            }
+        }
+        in += line + "\n";
+    }
+    for (bool one_cpu : {false, true}) {
+        SCOPED_TRACE(one_cpu ? "one processor" : "every processor");
+        Result r = run_zorbel(ZORBEL_BIN, {"1", "in.csv", "out.csv"}, {{"in.csv", in}}, one_cpu);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, head1("in.csv", "out.csv") + counts(records, 60000, 40));
+        EXPECT_TRUE(r.files["out.csv"] == expected);
+    }
 }
 
 }  // namespace

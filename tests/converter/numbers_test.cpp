@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numbers.hpp"
 
@@ -142,6 +143,37 @@ TEST(WriteInt, Limits) {
     EXPECT_EQ(text(2147483648LL), "2147483648");
     EXPECT_EQ(text(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
     EXPECT_EQ(text(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lengths, MatchWhatIsWritten) {
+    std::mt19937_64 rng(5);
+    std::vector<double> values = {0, -0.0, 1, -1, 0.5, 9.9999999, 999999.9999995, 3999999999.9999996, 4e9, 9.2e18,
+                                  1e19, 1e300, -1e300, 1e-300, std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 50000; ++i) {
+        double v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 140) - 90);
+        if (i % 3 == 0) v = std::round(v);
+        if (i & 1) v = -v;
+        values.push_back(v);
+    }
+    char buf[zorbel::kMaxNumberChars + 8];
+    for (double v : values) {
+        ASSERT_EQ(zorbel::amount_length(v), static_cast<std::size_t>(zorbel::write_amount(buf, v) - buf)) << v;
+    }
+    for (std::int64_t v : {0LL, 9LL, 10LL, -10LL, 2147483648LL, -9223372036854775807LL - 1})
+        EXPECT_EQ(zorbel::int_length(v), static_cast<std::size_t>(zorbel::write_int(buf, v) - buf)) << v;
+}
+
+TEST(ReadAmountQuick, SameAsTheFullReader) {
+    const char* cells[] = {"0", "12", "3.5", "80.99", "5.", ".5", "1e3", "-2", "+2", "123456789012345", "1234567890123456",
+                           "0.000000000000001", "1.2.3", "x", "", "00012.50"};
+    for (const char* c : cells) {
+        std::string s(c);
+        EXPECT_EQ(zorbel::read_amount_quick(s.data(), s.data() + s.size()), amount(s)) << c;
+    }
 }
 
 }  // namespace
