@@ -1,0 +1,978 @@
+#include "qt/window_view.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <exception>
+
+#include "forms/application.h"
+#include "forms/controls.h"
+#include "forms/directory_list.h"
+#include "qt/qt_platform.h"
+
+namespace pakmor_qt {
+namespace {
+
+using forms::Kind;
+using forms::Property;
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string bytes(const QString& s) {
+  QByteArray b = s.toUtf8();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// The memo keeps CR LF line breaks; the widget works with "\n".
+QString memoDisplay(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return q(out);
+}
+
+std::string memoModel(const QString& shown) {
+  std::string in = bytes(shown), out;
+  out.reserve(in.size() + in.size() / 16);
+  for (char c : in) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Last guard of every slot: the kit's user* calls already catch at the event boundary, so
+// anything arriving here is a fault of the view itself; it must still not unwind into Qt.
+template <class F>
+void safely(forms::Window& window, F&& f) noexcept {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    try {
+      if (window.application())
+        window.application()->showError(e.what());
+      else
+        std::fprintf(stderr, "pakmor: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "pakmor: %s\n", e.what());
+    }
+  } catch (...) {
+    std::fprintf(stderr, "pakmor: unknown error in the user interface\n");
+  }
+}
+
+// A list of folders: Enter opens the highlighted entry, as a double click does.
+class DirectoryTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  std::function<void()> onEnter;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onEnter) {
+      onEnter();
+      event->accept();
+      return;
+    }
+    QTreeWidget::keyPressEvent(event);
+  }
+};
+
+// Rows of a fixed height.
+class FixedRowDelegate : public QStyledItemDelegate {
+ public:
+  FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height_);
+  }
+
+ private:
+  int height_;
+};
+
+// Tabs as wide as their captions and a small margin, so that all pages show side by side.
+class CompactTabBar : public QTabBar {
+ public:
+  CompactTabBar(double scale, QWidget* parent) : QTabBar(parent), scale_(scale) {}
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize size = QTabBar::tabSizeHint(index);
+    const int compact = fontMetrics().horizontalAdvance(tabText(index)) + static_cast<int>(std::lround(12 * scale_));
+    return QSize(std::min(size.width(), compact), size.height());
+  }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+ private:
+  double scale_;
+};
+
+class PageTabs : public QTabWidget {
+ public:
+  PageTabs(double scale, QWidget* parent) : QTabWidget(parent) { setTabBar(new CompactTabBar(scale, this)); }
+};
+
+QColor modelColor(forms::Color c) {
+  switch (c) {
+    case forms::Color::Black: return QColor(Qt::black);
+    case forms::Color::Maroon: return QColor(128, 0, 0);
+    case forms::Color::WindowText: break;
+  }
+  return QColor();
+}
+
+bool takesFocus(Kind k) {
+  switch (k) {
+    case Kind::Button:
+    case Kind::Edit:
+    case Kind::CheckBox:
+    case Kind::ComboBox:
+    case Kind::Memo:
+    case Kind::DirectoryList:
+    case Kind::PageControl:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+QString SansFamily() {
+  static const QString family = [] {
+    // Liberation Sans has nearly the widths of the layout's original font; DejaVu is wider.
+    for (const char* name : {"Liberation Sans", "DejaVu Sans Condensed", "DejaVu Sans"})
+      if (QFontDatabase::hasFamily(QString::fromLatin1(name))) return QString::fromLatin1(name);
+    return QString();
+  }();
+  return family;
+}
+
+QFont ModelFont(const forms::Font& font) {
+  QFont f;
+  const QString family = SansFamily();
+  if (!family.isEmpty()) f.setFamily(family);
+  f.setStyleHint(QFont::SansSerif);
+  // Plain DejaVu Sans runs about a sixth wider than the texts were laid out for.
+  if (family == QLatin1String("DejaVu Sans")) f.setStretch(QFont::SemiCondensed);
+  f.setPointSize(font.pointSize);
+  f.setBold(font.bold);
+  f.setItalic(font.italic);
+  return f;
+}
+
+WindowView::WindowView(forms::Window& model, QtPlatform& platform) : QWidget(nullptr), model_(model), platform_(platform) {
+  if (QScreen* s = screen()) scale_ = s->logicalDotsPerInchY() / 96.0;
+  setObjectName(q(model_.name()));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  build(model_, nullptr);
+  for (forms::Control* c : order_) applyAll(*c);
+  rebuildTabOrder();
+  placeStatusBars();
+  model_.onPropertyChanged = [this](forms::Control& c, Property p) { apply(c, p); };
+  model_.onShownChanged = [this](forms::Window&) { shownChanged(); };
+  platform_.registerView(*this);
+}
+
+WindowView::~WindowView() {
+  platform_.unregisterView(*this);
+  model_.onPropertyChanged = nullptr;
+  model_.onShownChanged = nullptr;
+}
+
+WindowView::Bound* WindowView::find(const forms::Control& control) {
+  auto it = bound_.find(&control);
+  return it == bound_.end() ? nullptr : &it->second;
+}
+
+const WindowView::Bound* WindowView::find(const forms::Control& control) const {
+  auto it = bound_.find(&control);
+  return it == bound_.end() ? nullptr : &it->second;
+}
+
+QWidget* WindowView::widgetFor(const forms::Control& control) const {
+  const Bound* b = find(control);
+  return b ? b->widget : nullptr;
+}
+
+forms::Control* WindowView::controlAt(const QWidget* widget) const {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    for (auto& [control, b] : bound_)
+      if (b.widget == w) return b.control;
+    if (w == this) break;
+  }
+  return nullptr;
+}
+
+std::vector<QRadioButton*> WindowView::radioButtons(const forms::Control& radioGroup) const {
+  const Bound* b = find(radioGroup);
+  return b ? b->buttons : std::vector<QRadioButton*>();
+}
+
+QRect WindowView::scaled(const forms::Rect& r) const {
+  auto s = [this](int v) { return static_cast<int>(std::lround(v * scale_)); };
+  const int left = s(r.left), top = s(r.top);
+  return QRect(left, top, s(r.left + r.width) - left, s(r.top + r.height) - top);
+}
+
+// ---- Building ----
+
+void WindowView::build(forms::Control& control, QWidget* parent) {
+  Bound& b = bound_[&control];
+  b.control = &control;
+  b.widget = create(control, parent, b);
+  b.widget->setObjectName(q(control.name()));
+  order_.push_back(&control);
+  QWidget* container = b.widget;
+  for (auto& child : control.children()) {
+    if (control.kind() == Kind::PageControl && child->kind() == Kind::TabSheet) {
+      auto* tabs = static_cast<QTabWidget*>(b.widget);
+      auto& sheet = static_cast<forms::TabSheet&>(*child);
+      build(sheet, nullptr);
+      QSignalBlocker block(tabs);
+      tabs->addTab(widgetFor(sheet), q(sheet.caption()));
+    } else {
+      build(*child, container);
+    }
+  }
+  connectUserActions(b);
+}
+
+QWidget* WindowView::create(forms::Control& control, QWidget* parent, Bound& b) {
+  switch (control.kind()) {
+    case Kind::Window:
+      return this;
+    case Kind::Button: {
+      auto* w = new QPushButton(parent);
+      w->setAutoDefault(true);  // Enter presses the button that has the focus, and no other
+      return w;
+    }
+    case Kind::Edit:
+      return new QLineEdit(parent);
+    case Kind::CheckBox:
+      return new QCheckBox(parent);
+    case Kind::ComboBox: {
+      auto* w = new QComboBox(parent);
+      w->setEditable(true);
+      w->setInsertPolicy(QComboBox::NoInsert);
+      w->setCompleter(nullptr);  // what a person types stays as typed
+      return w;
+    }
+    case Kind::RadioGroup: {
+      auto* w = new QGroupBox(parent);
+      b.radios = new QButtonGroup(w);
+      b.radios->setExclusive(true);
+      return w;
+    }
+    case Kind::Label: {
+      auto* w = new QLabel(parent);
+      w->setTextFormat(Qt::PlainText);
+      w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return w;
+    }
+    case Kind::Memo: {
+      auto* w = new QPlainTextEdit(parent);
+      w->setTabChangesFocus(true);
+      w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      return w;
+    }
+    case Kind::PageControl:
+      return new PageTabs(scale_, parent);
+    case Kind::TabSheet:
+      return new QWidget(parent);
+    case Kind::GroupBox:
+      return new QGroupBox(parent);
+    case Kind::StatusBar: {
+      auto* w = new QStatusBar(parent);
+      b.statusText = new QLabel(w);
+      b.statusText->setTextFormat(Qt::PlainText);
+      w->addWidget(b.statusText, 1);
+      return w;
+    }
+    case Kind::DirectoryList: {
+      auto* w = new DirectoryTree(parent);
+      w->setHeaderHidden(true);
+      w->setRootIsDecorated(false);
+      w->setItemsExpandable(false);
+      w->setExpandsOnDoubleClick(false);
+      w->setUniformRowHeights(true);
+      w->setSelectionMode(QAbstractItemView::SingleSelection);
+      w->setIndentation(static_cast<int>(std::lround(10 * scale_)));
+      const int row = static_cast<int>(std::lround(16 * scale_));
+      w->setIconSize(QSize(row - 2, row - 2));
+      w->setItemDelegate(new FixedRowDelegate(row, w));
+      return w;
+    }
+  }
+  return new QWidget(parent);
+}
+
+void WindowView::connectUserActions(Bound& b) {
+  forms::Control& c = *b.control;
+  forms::Window& win = model_;
+  switch (c.kind()) {
+    case Kind::Button: {
+      auto& m = static_cast<forms::Button&>(c);
+      QObject::connect(static_cast<QPushButton*>(b.widget), &QPushButton::clicked, this,
+                       [&win, &m](bool) { safely(win, [&] { m.userClick(); }); });
+      break;
+    }
+    case Kind::Edit: {
+      auto& m = static_cast<forms::Edit&>(c);
+      QObject::connect(static_cast<QLineEdit*>(b.widget), &QLineEdit::textEdited, this,
+                       [this, &win, &m](const QString& t) {
+                         safely(win, [&] {
+                           m.userSetText(bytes(t));
+                           resync(m);
+                         });
+                       });
+      break;
+    }
+    case Kind::CheckBox: {
+      auto& m = static_cast<forms::CheckBox&>(c);
+      QObject::connect(static_cast<QCheckBox*>(b.widget), &QCheckBox::clicked, this, [this, &win, &m](bool) {
+        safely(win, [&] {
+          m.userClick();
+          resync(m);
+        });
+      });
+      break;
+    }
+    case Kind::ComboBox: {
+      auto& m = static_cast<forms::ComboBox&>(c);
+      auto* w = static_cast<QComboBox*>(b.widget);
+      QObject::connect(w, &QComboBox::activated, this, [this, &win, &m](int index) {
+        safely(win, [&] {
+          m.userSelect(index);
+          resync(m);
+        });
+      });
+      QObject::connect(w->lineEdit(), &QLineEdit::textEdited, this, [this, &win, &m](const QString& t) {
+        safely(win, [&] {
+          m.userSetText(bytes(t));
+          resync(m);
+        });
+      });
+      break;
+    }
+    case Kind::RadioGroup: {
+      auto& m = static_cast<forms::RadioGroup&>(c);
+      QObject::connect(b.radios, &QButtonGroup::idClicked, this, [this, &win, &m](int id) {
+        safely(win, [&] {
+          m.userSelect(id);
+          resync(m);
+        });
+      });
+      break;
+    }
+    case Kind::Memo: {
+      auto& m = static_cast<forms::Memo&>(c);
+      auto* w = static_cast<QPlainTextEdit*>(b.widget);
+      QObject::connect(w, &QPlainTextEdit::textChanged, this, [this, &win, &m, w] {
+        safely(win, [&] {
+          std::string text = memoModel(w->toPlainText());
+          if (text == m.text()) return;
+          m.userSetText(std::move(text));
+          resync(m);
+        });
+      });
+      break;
+    }
+    case Kind::PageControl: {
+      auto& m = static_cast<forms::PageControl&>(c);
+      QObject::connect(static_cast<QTabWidget*>(b.widget), &QTabWidget::currentChanged, this,
+                       [this, &win, &m](int index) {
+                         safely(win, [&] {
+                           m.userSelectPage(index);
+                           resync(m);
+                         });
+                       });
+      break;
+    }
+    case Kind::DirectoryList: {
+      auto& m = static_cast<forms::DirectoryList&>(c);
+      auto* w = static_cast<DirectoryTree*>(b.widget);
+      auto entryOf = [](QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : -1; };
+      QObject::connect(w, &QTreeWidget::currentItemChanged, this,
+                       [&win, &m, entryOf](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                         safely(win, [&] {
+                           if (current) m.userHighlight(entryOf(current));
+                         });
+                       });
+      QObject::connect(w, &QTreeWidget::itemDoubleClicked, this,
+                       [this, &win, &m, entryOf](QTreeWidgetItem* item, int) {
+                         const int index = entryOf(item);
+                         safely(win, [&] {
+                           m.userOpen(index);
+                           resync(m);
+                         });
+                       });
+      w->onEnter = [this, &win, &m, w, entryOf] {
+        safely(win, [&] {
+          int index = m.highlighted();
+          if (index < 0) index = entryOf(w->currentItem());
+          if (index < 0) return;
+          m.userOpen(index);
+          resync(m);
+        });
+      };
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---- Mirroring the model ----
+
+void WindowView::applyAll(forms::Control& control) {
+  for (Property p : {Property::Caption, Property::Items, Property::Text, Property::ItemIndex, Property::Checked,
+                     Property::ReadOnly, Property::Enabled, Property::Visible, Property::Font, Property::Bounds,
+                     Property::Hint, Property::ActivePage, Property::Directory})
+    apply(control, p);
+}
+
+void WindowView::apply(forms::Control& control, Property property) {
+  Bound* b = find(control);
+  if (!b) return;
+  QWidget* w = b->widget;
+  QSignalBlocker block(w);
+  switch (property) {
+    case Property::Caption:
+      switch (control.kind()) {
+        case Kind::Window:
+          setWindowTitle(q(static_cast<forms::Window&>(control).caption()));
+          break;
+        case Kind::Button:
+          static_cast<QPushButton*>(w)->setText(q(static_cast<forms::Button&>(control).caption()));
+          break;
+        case Kind::CheckBox:
+          static_cast<QCheckBox*>(w)->setText(q(static_cast<forms::CheckBox&>(control).caption()));
+          applyGeometry(*b);
+          break;
+        case Kind::Label:
+          static_cast<QLabel*>(w)->setText(q(static_cast<forms::Label&>(control).caption()));
+          applyGeometry(*b);
+          break;
+        case Kind::GroupBox:
+          static_cast<QGroupBox*>(w)->setTitle(q(static_cast<forms::GroupBox&>(control).caption()));
+          break;
+        case Kind::RadioGroup:
+          static_cast<QGroupBox*>(w)->setTitle(q(static_cast<forms::RadioGroup&>(control).caption()));
+          break;
+        case Kind::TabSheet:
+          if (auto* pc = find(*control.parent())) {
+            auto* tabs = static_cast<QTabWidget*>(pc->widget);
+            QSignalBlocker blockTabs(tabs);
+            tabs->setTabText(tabs->indexOf(w), q(static_cast<forms::TabSheet&>(control).caption()));
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case Property::Text:
+      applyText(*b);
+      break;
+    case Property::Items:
+      applyItems(*b);
+      break;
+    case Property::ItemIndex:
+      applyItemIndex(*b);
+      break;
+    case Property::Checked:
+      if (control.kind() == Kind::CheckBox)
+        static_cast<QCheckBox*>(w)->setChecked(static_cast<forms::CheckBox&>(control).checked());
+      break;
+    case Property::ReadOnly:
+      if (control.kind() == Kind::Edit)
+        static_cast<QLineEdit*>(w)->setReadOnly(static_cast<forms::Edit&>(control).readOnly());
+      break;
+    case Property::Enabled:
+      if (control.kind() != Kind::Window) w->setEnabled(control.enabled());
+      break;
+    case Property::Visible:
+      applyVisible(*b);
+      break;
+    case Property::Hint:
+    case Property::ShowHint:
+      applyHints(control);
+      break;
+    case Property::Font:
+      applyFont(*b);
+      break;
+    case Property::Bounds:
+      applyGeometry(*b);
+      break;
+    case Property::TabOrder:
+      rebuildTabOrder();
+      break;
+    case Property::ActivePage:
+      if (control.kind() == Kind::PageControl)
+        static_cast<QTabWidget*>(w)->setCurrentIndex(static_cast<forms::PageControl&>(control).activePage());
+      break;
+    case Property::Directory:
+      applyDirectory(*b);
+      break;
+    case Property::Highlight:
+      applyHighlight(*b);
+      break;
+  }
+}
+
+void WindowView::applyText(Bound& b) {
+  forms::Control& c = *b.control;
+  switch (c.kind()) {
+    case Kind::Edit: {
+      auto* w = static_cast<QLineEdit*>(b.widget);
+      QString t = q(static_cast<forms::Edit&>(c).text());
+      if (w->text() != t) w->setText(t);
+      break;
+    }
+    case Kind::ComboBox:
+      applyItemIndex(b);
+      break;
+    case Kind::Memo: {
+      auto* w = static_cast<QPlainTextEdit*>(b.widget);
+      QString t = memoDisplay(static_cast<forms::Memo&>(c).text());
+      if (w->toPlainText() != t) w->setPlainText(t);
+      break;
+    }
+    case Kind::StatusBar:
+      b.statusText->setText(q(static_cast<forms::StatusBar&>(c).text()));
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowView::applyItems(Bound& b) {
+  forms::Control& c = *b.control;
+  if (c.kind() == Kind::ComboBox) {
+    auto* w = static_cast<QComboBox*>(b.widget);
+    QSignalBlocker block(w);
+    QSignalBlocker blockEdit(w->lineEdit());
+    w->clear();
+    for (auto& item : static_cast<forms::ComboBox&>(c).items()) w->addItem(q(item));
+    applyItemIndex(b);
+  } else if (c.kind() == Kind::RadioGroup) {
+    auto& m = static_cast<forms::RadioGroup&>(c);
+    for (QRadioButton* r : b.buttons) {
+      b.radios->removeButton(r);
+      delete r;
+    }
+    b.buttons.clear();
+    for (std::size_t i = 0; i < m.items().size(); ++i) {
+      auto* r = new QRadioButton(q(m.items()[i]), b.widget);
+      r->setObjectName(q(c.name() + "_" + std::to_string(i)));
+      b.radios->addButton(r, static_cast<int>(i));
+      b.buttons.push_back(r);
+      r->show();
+    }
+    applyFont(b);
+    applyItemIndex(b);
+    rebuildTabOrder();
+  }
+}
+
+void WindowView::applyItemIndex(Bound& b) {
+  forms::Control& c = *b.control;
+  if (c.kind() == Kind::ComboBox) {
+    auto& m = static_cast<forms::ComboBox&>(c);
+    auto* w = static_cast<QComboBox*>(b.widget);
+    QSignalBlocker block(w);
+    QSignalBlocker blockEdit(w->lineEdit());
+    if (w->currentIndex() != m.itemIndex()) w->setCurrentIndex(m.itemIndex());
+    QString t = q(m.text());
+    if (w->currentText() != t) w->setEditText(t);
+  } else if (c.kind() == Kind::RadioGroup) {
+    auto& m = static_cast<forms::RadioGroup&>(c);
+    QSignalBlocker block(b.radios);
+    const int index = m.itemIndex();
+    // An exclusive group cannot show "none selected"; lift the rule while clearing.
+    b.radios->setExclusive(false);
+    for (std::size_t i = 0; i < b.buttons.size(); ++i) {
+      QSignalBlocker blockButton(b.buttons[i]);
+      b.buttons[i]->setChecked(static_cast<int>(i) == index);
+    }
+    b.radios->setExclusive(true);
+  }
+}
+
+void WindowView::applyVisible(Bound& b) {
+  forms::Control& c = *b.control;
+  if (c.kind() == Kind::Window) return;  // a window is shown and hidden through the platform
+  if (c.kind() == Kind::TabSheet) {
+    if (Bound* pc = find(*c.parent())) {
+      auto* tabs = static_cast<QTabWidget*>(pc->widget);
+      QSignalBlocker block(tabs);
+      tabs->setTabVisible(tabs->indexOf(b.widget), c.visible());
+    }
+    return;
+  }
+  b.widget->setHidden(!c.visible());
+}
+
+void WindowView::applyHints(forms::Control& control) {
+  if (Bound* b = find(control)) {
+    QString tip = q(control.shownHint());
+    if (control.kind() == Kind::TabSheet) {
+      if (Bound* pc = find(*control.parent())) {
+        auto* tabs = static_cast<QTabWidget*>(pc->widget);
+        tabs->setTabToolTip(tabs->indexOf(b->widget), tip);
+      }
+    }
+    b->widget->setToolTip(tip);
+  }
+  for (auto& child : control.children()) applyHints(*child);
+}
+
+void WindowView::applyFont(Bound& b) {
+  forms::Control& c = *b.control;
+  QFont f = ModelFont(c.font());
+  b.widget->setFont(f);
+  for (QRadioButton* r : b.buttons) r->setFont(f);
+  QColor color = modelColor(c.font().color);
+  if (color.isValid()) {
+    QPalette p = b.widget->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::ButtonText, color);
+    p.setColor(QPalette::Text, color);
+    b.widget->setPalette(p);
+  }
+  if (c.kind() == Kind::Label || c.kind() == Kind::CheckBox || c.kind() == Kind::RadioGroup) applyGeometry(b);
+  if (c.kind() == Kind::StatusBar) b.statusText->setFont(f);
+}
+
+void WindowView::applyGeometry(Bound& b) {
+  forms::Control& c = *b.control;
+  const QRect r = scaled(c.bounds());
+  switch (c.kind()) {
+    case Kind::Window: {
+      if (static_cast<forms::Window&>(c).fixedScreenPosition()) move(r.topLeft());
+      resize(r.size());
+      outerSizeFitted_ = false;
+      if (isVisible()) fitOuterSize();
+      break;
+    }
+    case Kind::TabSheet:
+      break;  // the page control places its pages
+    case Kind::StatusBar:
+      placeStatusBars();
+      break;
+    case Kind::Label: {
+      auto& m = static_cast<forms::Label&>(c);
+      auto* w = static_cast<QLabel*>(b.widget);
+      w->setWordWrap(m.wordWrap());
+      if (m.wordWrap()) {
+        // A wrapping label grows downwards rather than cut off its last lines.
+        const int needed = w->heightForWidth(r.width());
+        w->setGeometry(QRect(r.topLeft(), QSize(r.width(), m.autoSize() ? needed : std::max(r.height(), needed))));
+      } else {
+        fitText(b, r, m.autoSize());
+      }
+      break;
+    }
+    case Kind::CheckBox:
+      fitText(b, r, false);
+      break;
+    case Kind::RadioGroup:
+      b.widget->setGeometry(r);
+      layoutRadioButtons(b);
+      break;
+    default:
+      b.widget->setGeometry(r);
+      break;
+  }
+}
+
+// The places were laid out for a narrower font. A caption is never cut off: its control grows
+// to the right as far as the next control on its rows (or its parent's edge) allows, and only
+// beyond that is its font set a little narrower.
+void WindowView::fitText(Bound& b, const QRect& r, bool toText) {
+  QWidget* w = b.widget;
+  const QFont base = ModelFont(b.control->font());
+  w->setFont(base);
+  if (b.control->kind() == Kind::CheckBox && static_cast<QCheckBox*>(w)->text().isEmpty()) {
+    w->setGeometry(r);
+    return;
+  }
+  QSize hint = w->sizeHint();
+  // A label may grow downwards too; a check box keeps its height (its text fits it).
+  const int height = b.control->kind() == Kind::Label ? std::max(r.height(), hint.height()) : r.height();
+  const int room = roomFor(*b.control, height);
+  if (hint.width() > room && room > 0) {
+    const int baseStretch = base.stretch() > 0 ? base.stretch() : 100;
+    for (int stretch = baseStretch * room / hint.width(); stretch >= baseStretch * 3 / 4; --stretch) {
+      QFont narrow = base;
+      narrow.setStretch(stretch);
+      w->setFont(narrow);
+      hint = w->sizeHint();
+      if (hint.width() <= room) break;
+    }
+  }
+  const int width = toText ? hint.width() : std::max(r.width(), hint.width());
+  w->setGeometry(QRect(r.topLeft(), QSize(width, height)));
+}
+
+int WindowView::roomFor(const forms::Control& c, int height) const {
+  const QRect r = scaled(c.bounds());
+  const int gap = static_cast<int>(std::lround(3 * scale_));
+  int limit = std::numeric_limits<int>::max();
+  const forms::Control* parent = c.parent();
+  if (!parent) return limit;
+  for (auto& sibling : parent->children()) {
+    if (sibling.get() == &c || sibling->kind() == Kind::TabSheet || sibling->kind() == Kind::StatusBar) continue;
+    const QRect s = scaled(sibling->bounds());
+    if (s.left() < r.left() + r.width()) continue;  // only what begins beyond the control's own box
+    if (s.top() >= r.top() + height || s.top() + s.height() <= r.top()) continue;
+    limit = std::min(limit, s.left() - gap);
+  }
+  // The parent's inner edge: a frame's border, or a page's margin inside its page control.
+  const forms::Control* box = parent->kind() == Kind::TabSheet ? parent->parent() : parent;
+  if (box) {
+    const int inset = static_cast<int>(std::lround((box->kind() == Kind::GroupBox || box->kind() == Kind::RadioGroup ? 3 : 8) * scale_));
+    limit = std::min(limit, scaled(box->bounds()).width() - inset);
+  }
+  return limit - r.left();
+}
+
+// Items one below the other, sharing the frame's height below its caption.
+void WindowView::layoutRadioButtons(Bound& b) {
+  const int count = static_cast<int>(b.buttons.size());
+  if (count == 0) return;
+  const QWidget* frame = b.widget;
+  const int fontHeight = QFontMetrics(frame->font()).height();
+  const int inner = frame->height() - fontHeight - static_cast<int>(std::lround(5 * scale_));
+  const int rowHeight = std::max(1, inner / count);
+  const int top = fontHeight + 1 + (inner % count) / 2;
+  const int left = static_cast<int>(std::lround(8 * scale_));
+  const int width = frame->width() - static_cast<int>(std::lround(10 * scale_));
+  for (int i = 0; i < count; ++i) b.buttons[static_cast<std::size_t>(i)]->setGeometry(left, top + i * rowHeight, width, rowHeight);
+}
+
+void WindowView::placeStatusBars() {
+  for (auto& child : model_.children()) {
+    if (child->kind() != Kind::StatusBar) continue;
+    if (Bound* b = find(*child)) {
+      const int h = scaled(child->bounds()).height();
+      b->widget->setGeometry(0, height() - h, width(), h);
+    }
+  }
+}
+
+void WindowView::applyDirectory(Bound& b) {
+  if (b.control->kind() != Kind::DirectoryList) return;
+  auto& m = static_cast<forms::DirectoryList&>(*b.control);
+  auto* w = static_cast<QTreeWidget*>(b.widget);
+  QSignalBlocker block(w);
+  w->clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  std::vector<QTreeWidgetItem*> atDepth;
+  const auto& entries = m.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& e = entries[i];
+    const std::size_t depth = static_cast<std::size_t>(std::max(0, e.depth));
+    QTreeWidgetItem* item = nullptr;
+    if (depth == 0 || atDepth.size() < depth)
+      item = new QTreeWidgetItem(w);
+    else
+      item = new QTreeWidgetItem(atDepth[depth - 1]);
+    item->setText(0, q(e.label));
+    item->setIcon(0, e.open ? open : closed);
+    item->setData(0, Qt::UserRole, static_cast<int>(i));
+    item->setToolTip(0, q(e.path));
+    atDepth.resize(depth + 1);
+    atDepth[depth] = item;
+  }
+  w->expandAll();
+  applyHighlight(b);
+}
+
+void WindowView::applyHighlight(Bound& b) {
+  if (b.control->kind() != Kind::DirectoryList) return;
+  auto& m = static_cast<forms::DirectoryList&>(*b.control);
+  auto* w = static_cast<QTreeWidget*>(b.widget);
+  QSignalBlocker block(w);
+  const int index = m.highlighted();
+  for (QTreeWidgetItemIterator it(w); *it; ++it) {
+    if ((*it)->data(0, Qt::UserRole).toInt() == index) {
+      w->setCurrentItem(*it);
+      w->scrollToItem(*it);
+      return;
+    }
+  }
+  w->setCurrentItem(nullptr);
+}
+
+void WindowView::resync(forms::Control& control) {
+  switch (control.kind()) {
+    case Kind::Edit:
+    case Kind::Memo:
+      apply(control, Property::Text);
+      break;
+    case Kind::CheckBox:
+      apply(control, Property::Checked);
+      break;
+    case Kind::ComboBox:
+    case Kind::RadioGroup:
+      apply(control, Property::ItemIndex);
+      break;
+    case Kind::PageControl:
+      apply(control, Property::ActivePage);
+      break;
+    case Kind::DirectoryList:
+      apply(control, Property::Highlight);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Tab order ----
+
+void WindowView::collectTabChain(const forms::Control& control, std::vector<QWidget*>& chain) const {
+  std::vector<const forms::Control*> stops, rest;
+  for (auto& child : control.children()) (child->tabOrder() >= 0 ? stops : rest).push_back(child.get());
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const forms::Control* a, const forms::Control* b) { return a->tabOrder() < b->tabOrder(); });
+  // Containers without a place of their own still hold tab stops: they come last.
+  for (const forms::Control* c : rest)
+    if (!takesFocus(c->kind())) stops.push_back(c);
+  for (const forms::Control* c : stops) {
+    const Bound* b = find(*c);
+    if (!b) continue;
+    switch (c->kind()) {
+      case Kind::GroupBox:
+      case Kind::TabSheet:
+        collectTabChain(*c, chain);
+        break;
+      case Kind::RadioGroup:
+        for (QRadioButton* r : b->buttons) chain.push_back(r);
+        break;
+      case Kind::PageControl:
+        chain.push_back(b->widget);
+        for (auto& page : c->children()) collectTabChain(*page, chain);
+        break;
+      default:
+        if (takesFocus(c->kind())) chain.push_back(b->widget);
+        break;
+    }
+  }
+}
+
+std::vector<QWidget*> WindowView::tabChain() const {
+  std::vector<QWidget*> chain;
+  collectTabChain(model_, chain);
+  return chain;
+}
+
+void WindowView::rebuildTabOrder() {
+  // Controls that are no tab stop still take the focus when clicked.
+  for (auto& [control, b] : bound_) {
+    if (!takesFocus(control->kind())) continue;
+    if (control->tabOrder() < 0)
+      b.widget->setFocusPolicy(Qt::ClickFocus);
+    else if (control->kind() == Kind::PageControl)
+      b.widget->setFocusPolicy(Qt::TabFocus);
+    else
+      b.widget->setFocusPolicy(Qt::StrongFocus);
+  }
+  std::vector<QWidget*> chain = tabChain();
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+// ---- Showing, hiding, closing ----
+
+void WindowView::showNonModal() {
+  if (isHidden()) {
+    show();
+    if (!outerSizeFitted_) QTimer::singleShot(0, this, [this] { fitOuterSize(); });
+  }
+  raise();
+  activateWindow();
+}
+
+void WindowView::runModal() {
+  if (!isHidden()) hide();  // a window's modality can change only while it is hidden
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  if (!outerSizeFitted_) QTimer::singleShot(0, this, [this] { fitOuterSize(); });
+  raise();
+  activateWindow();
+  if (model_.shown()) {
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+  }
+  hide();
+  setWindowModality(Qt::NonModal);
+}
+
+// The model's size is the outer one; once the frame is known, the inside gives way to it.
+void WindowView::fitOuterSize() {
+  QWindow* handle = windowHandle();
+  if (!handle || !isVisible()) return;
+  const QMargins m = handle->frameMargins();
+  const QRect r = scaled(model_.bounds());
+  if (!m.isNull()) resize(r.width() - m.left() - m.right(), r.height() - m.top() - m.bottom());
+  outerSizeFitted_ = true;
+}
+
+void WindowView::shownChanged() {
+  if (model_.shown()) return;  // the platform shows the window, modally or not
+  hide();
+  if (modalLoop_) modalLoop_->quit();
+  if (endsProgram_) QCoreApplication::quit();
+}
+
+void WindowView::closeEvent(QCloseEvent* event) {
+  // The close box asks the model; the window goes away only when the model hides it.
+  event->ignore();
+  if (!model_.shown()) {
+    hide();
+    return;
+  }
+  safely(model_, [&] { model_.userClose(); });
+}
+
+void WindowView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeStatusBars();
+}
+
+}  // namespace pakmor_qt
