@@ -191,7 +191,8 @@ bool InputFile::next_line(std::string_view& line) {
         std::size_t have = end_ - beg_;
         if (!fill(have + 1)) {
             if (end_ == beg_) return false;
-            line = strip_cr(std::string_view(buf_.get() + beg_, end_ - beg_));
+            // The last line has no LF, so a CR at its end is no line end.
+            line = std::string_view(buf_.get() + beg_, end_ - beg_);
             beg_ = end_;
             return true;
         }

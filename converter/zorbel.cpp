@@ -109,7 +109,8 @@ void for_each_line(const char* s, const char* e, F&& line) {
     while (s < e) {
         const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
         const char* le = nl ? static_cast<const char*>(nl) : e;
-        const char* content_end = (le > s && le[-1] == '\r') ? le - 1 : le;
+        // Only a CR directly before the LF belongs to the line end.
+        const char* content_end = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
         line(s, content_end);
         s = le + 1;
     }
@@ -393,7 +394,7 @@ std::size_t parse_record_lines(const char* s, const char* e, MatrixRecord* out, 
         }
         const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
         const char* le = nl ? static_cast<const char*>(nl) : e;
-        const char* ce = (le > s && le[-1] == '\r') ? le - 1 : le;
+        const char* ce = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
         if (line_has_cell(s, ce)) {
             CellScanner scan(s, ce);
             std::string_view cell;
