@@ -57,8 +57,10 @@ void abort_program(const std::string& message) {
         for (OutputFile* f : g_open_outputs) f->flush_quietly();
     }
     std::fwrite(message.data(), 1, message.size(), stdout);
-    std::fflush(stdout);
-    std::exit(1);
+    // Every stream (standard output, the debug log) flushed by hand, then out at once: the
+    // failure may come from a writer thread while the sort still runs on the main one.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void abort_cannot_write(const std::string& name) {
