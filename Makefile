@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build asan run test bench install package clean
+.PHONY: all setup build asan fuzz-build fuzz fuzz-smoke run test bench install package clean
 all: build
 
 setup:
@@ -16,12 +16,27 @@ asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
+# libFuzzer targets (clang); make fuzz runs each for FUZZ_SECONDS, FUZZ_JOBS at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 3
+fuzz-build: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target fuzzers -j $(JOBS)
+
+fuzz: fuzz-build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run build/fuzz
+
+# Each target for a few seconds over its seed corpus (part of make test).
+fuzz-smoke: fuzz-build
+	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
+
 run: build
 	@scripts/run-example
 
-test: build asan
+test: build asan fuzz-build
 	ctest --preset release
 	ctest --preset asan -L 'zorbel|params|ui'
+	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
 
 bench: build
 	@bench/run

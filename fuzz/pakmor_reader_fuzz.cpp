@@ -1,0 +1,115 @@
+// A parameter file read by a headless editor, in the freeform style (FUZZ_FREEFORM=1) or the
+// traditional style (0). A read may fail only with the editor's own errors; a read that
+// succeeds is saved, and that file read and saved by a fresh editor must come out the same:
+// what a read shows can always be written back unchanged.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "forms/platform.h"
+#include "forms/window.h"
+#include "params/error.h"
+#include "scratch_dir.h"
+#include "ui/Pakmor.h"
+
+#ifndef FUZZ_FREEFORM
+#error "FUZZ_FREEFORM picks the file style"
+#endif
+
+namespace {
+
+// Nobody at the screen: boxes are dropped, questions answered No, dialogs cancelled.
+class NullPlatform : public forms::Platform {
+ public:
+  void informationBox(const std::string&, const std::string&) override {}
+  bool confirmationBox(const std::string&) override { return false; }
+  void errorBox(const std::string&, const std::string&) override {}
+  std::optional<std::string> runFileDialog(const forms::FileDialogRequest&) override { return std::nullopt; }
+  void showModal(forms::Window& window) override { window.close(); }
+  void showNonModal(forms::Window&) override {}
+  std::string currentDirectory() override { return dir; }
+  char decimalSeparator() override { return '.'; }
+  std::string dir;
+};
+
+NullPlatform g_platform;
+std::string g_in, g_first, g_second;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Read(Tmain& m, const std::string& path) {
+  m.filename = path;
+  try {
+    if (FUZZ_FREEFORM) m.LoadFile2();
+    else m.LoadFile();
+  } catch (const params::Error&) {
+    return false;
+  }
+  return true;
+}
+
+// Saves in the same style; false when the checks before writing refuse.
+bool Save(Tmain& m, const std::string& path, const char* when) {
+  m.filename = path;
+  try {
+    return FUZZ_FREEFORM ? m.SaveFile2() : m.SaveFile();
+  } catch (const params::Error& e) {
+    std::fprintf(stderr, "property broken: saving %s failed: %s\n", when, e.what());
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_platform.dir = MakeScratchDir("pakmor_fuzz");
+  g_in = g_platform.dir + "/input.dat";
+  g_first = g_platform.dir + "/first.dat";
+  g_second = g_platform.dir + "/second.dat";
+  std::atexit([] {
+    for (auto* p : {&g_in, &g_first, &g_second}) ::unlink(p->c_str());
+    ::rmdir(g_platform.dir.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream f(g_in, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  Pakmor program(g_platform);
+  if (!Read(*program.main, g_in)) return 0;
+  if (!Save(*program.main, g_first, "what was read")) return 0;
+
+  Pakmor fresh(g_platform);
+  if (!Read(*fresh.main, g_first)) {
+    std::fprintf(stderr, "property broken: the file written does not read back\n");
+    std::abort();
+  }
+  if (!Save(*fresh.main, g_second, "the file written")) {
+    std::fprintf(stderr, "property broken: the file written is refused when saved again\n");
+    std::abort();
+  }
+  std::string first = ReadFile(g_first), second = ReadFile(g_second);
+  if (first != second) {
+    std::size_t i = 0;
+    while (i < first.size() && i < second.size() && first[i] == second[i]) ++i;
+    std::size_t from = first.rfind('\n', i);
+    from = from == std::string::npos ? 0 : from + 1;
+    std::fprintf(stderr, "property broken: read and saved again, the file changes at byte %zu\n  first:  [%s]\n  second: [%s]\n",
+                 i, first.substr(from, first.find('\r', i) - from).c_str(),
+                 second.substr(from, second.find('\r', i) - from).c_str());
+    std::abort();
+  }
+  return 0;
+}
