@@ -91,16 +91,17 @@ void Tmain::ShowFinalTemperature() {
 }
 
 void Tmain::Edit6Change() {
-  if (!fillingSchedule_) {
-    if (reading_) {
-      // The values are the file's: a schedule too steep to show leaves the label, not the read.
-      try {
-        ShowFinalTemperature();
-      } catch (const params::Error&) {
-      }
-    } else {
+  if (fillingSchedule_) {
+    // Not all three boxes hold their new values yet: a label from old and new ones would be
+    // no schedule at all, and an old box may hold anything. FillSchedule shows it afterwards.
+  } else if (reading_) {
+    // The values are the file's: a schedule too steep to show leaves the label, not the read.
+    try {
       ShowFinalTemperature();
+    } catch (const params::Error&) {
     }
+  } else {
+    ShowFinalTemperature();
   }
   NumbersChanged();
 }
@@ -160,7 +161,7 @@ void Tmain::FillSchedule() {
     Edit6->setText(params::FloatToStr(Tcool, sep));
     Edit2->setText(params::IntToStr(Titns));
   }
-  Edit6Change();
+  Edit6Change();  // also when no text changed: the label shows the schedule read
 }
 
 void Tmain::FillAdaptive() {

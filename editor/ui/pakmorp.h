@@ -278,7 +278,7 @@ class Tmain : public forms::Window {
   // values the read puts in place and do not fail on them (a read shows the file).
   bool reading_ = false;
   // The fill is setting Edit4, Edit6 and Edit2 one after another: until all three hold their
-  // new values, the schedule rule waits (a box not yet filled may hold anything).
+  // new values, the schedule rule waits.
   bool fillingSchedule_ = false;
   struct ReadingScope {
     explicit ReadingScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }

@@ -308,6 +308,51 @@ TEST_F(Traditional, FillShowsAdaptiveAnnealingThresholdAndArcView) {
   EXPECT_EQ(saveAs(), Join(written));
 }
 
+// A read shows the file whatever the window held: the cases where the earlier state used to win.
+TEST_F(Traditional, AReadIsNotOverruledByTheWindowsEarlierState) {
+  // Cooling from final checked with a final temperature, then a file with adaptive annealing and
+  // 5 decreases: the cooling factor read stays and nothing fails.
+  load(Join(WithLine(kTypicalLines, 11, "3")));  // threshold enabled
+  m.CheckBox2->userClick();
+  m.Edit7->userSetText("2");
+  m.CheckBox9->userClick();  // seed specified by hand
+  m.CheckBox10->userClick();
+  takeBoxes();
+  load(Join(WithLine(WithLine(WithLine(kTypicalLines, 5, "-5"), 7, "5"), 8, "-7")));
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_EQ(m.Edit6->text(), "0.99");
+  EXPECT_EQ(m.Edit2->text(), "5");
+  EXPECT_EQ(m.Edit4->text(), "-1");
+  EXPECT_FALSE(m.CheckBox3->checked());
+  EXPECT_EQ(m.Edit13->text(), "0") << "the threshold read, disabled";
+  EXPECT_FALSE(m.Edit13->enabled());
+  EXPECT_FALSE(m.CheckBox9->checked());
+  EXPECT_EQ(m.Edit9->text(), "-7") << "the seed read, not the neutral -1";
+  EXPECT_FALSE(m.Edit9->enabled());
+  EXPECT_FALSE(m.CheckBox10->checked());
+
+  // Adaptive annealing cleared: Edit4 shows the temperature read, not "1", and the label its
+  // schedule; the checked CheckBox2 takes the label into Edit7 without touching Edit6.
+  load(Join(WithLine(WithLine(WithLine(WithLine(kTypicalLines, 5, "20"), 6, "0.5"), 7, "3"), 11, "-2")));
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_FALSE(m.CheckBox1->checked());
+  EXPECT_EQ(m.Edit4->text(), "20");
+  EXPECT_EQ(m.Edit6->text(), "0.5");
+  EXPECT_EQ(m.Edit2->text(), "3");
+  EXPECT_EQ(m.Label16->caption(), "2.5");
+  EXPECT_EQ(m.Edit7->text(), "2.5");
+  EXPECT_TRUE(m.Edit4->enabled());
+  EXPECT_FALSE(m.Edit6->enabled()) << "CheckBox2 is still checked";
+  EXPECT_EQ(m.Edit13->text(), "-2");
+
+  // A schedule too steep to show leaves the label and fails nothing.
+  load(Join(WithLine(WithLine(kTypicalLines, 6, "2"), 7, "100000")));
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_EQ(m.Label16->caption(), "2.5");
+  EXPECT_EQ(m.Edit2->text(), "100000");
+  EXPECT_EQ(m.Edit19->text(), "1") << "the fill went on to the end";
+}
+
 // ---- Writer ----
 
 TEST_F(Traditional, WriterCutsTextsAndWritesEmptyDirectoriesAsZero) {
