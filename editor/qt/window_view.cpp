@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,7 +23,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QListWidget>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QWindow>
 
 #include <algorithm>
@@ -94,9 +98,9 @@ void safely(forms::Window& window, F&& f) noexcept {
 }
 
 // A list of folders: Enter opens the highlighted entry, as a double click does.
-class DirectoryTree : public QTreeWidget {
+class DirectoryListWidget : public QListWidget {
  public:
-  using QTreeWidget::QTreeWidget;
+  using QListWidget::QListWidget;
   std::function<void()> onEnter;
 
  protected:
@@ -106,42 +110,62 @@ class DirectoryTree : public QTreeWidget {
       event->accept();
       return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QListWidget::keyPressEvent(event);
   }
 };
 
-// Rows of a fixed height.
-class FixedRowDelegate : public QStyledItemDelegate {
+constexpr int kDepthRole = Qt::UserRole + 1;
+
+// Rows of a fixed height, each indented by its folder's depth.
+class FolderRowDelegate : public QStyledItemDelegate {
  public:
-  FixedRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  FolderRowDelegate(int height, int indent, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height), indent_(indent) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height_);
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width() + offset(index), height_);
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted(option);
+    shifted.rect.setLeft(option.rect.left() + offset(index));
+    QStyledItemDelegate::paint(painter, shifted, index);
   }
 
  private:
+  int offset(const QModelIndex& index) const { return indent_ * index.data(kDepthRole).toInt(); }
   int height_;
+  int indent_;
 };
 
-// Tabs as wide as their captions and a small margin, so that all pages show side by side.
-class CompactTabBar : public QTabBar {
+// Tabs with a small margin around their captions, so that all pages show side by side as
+// they were laid out; the platform's style draws them otherwise unchanged.
+class CompactTabStyle : public QProxyStyle {
  public:
-  CompactTabBar(double scale, QWidget* parent) : QTabBar(parent), scale_(scale) {}
-
- protected:
-  QSize tabSizeHint(int index) const override {
-    QSize size = QTabBar::tabSizeHint(index);
-    const int compact = fontMetrics().horizontalAdvance(tabText(index)) + static_cast<int>(std::lround(12 * scale_));
-    return QSize(std::min(size.width(), compact), size.height());
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) {
+      const double dpi = widget ? widget->logicalDpiX() : 96.0;
+      return static_cast<int>(std::lround(10 * dpi / 96.0));
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
   }
-  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
-
- private:
-  double scale_;
 };
+
+// One for the whole program; the application owns it, so it outlives every tab bar.
+QStyle* TabStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new CompactTabStyle(QApplication::style()->name());
+    style->setParent(qApp);
+  }
+  return style;
+}
 
 class PageTabs : public QTabWidget {
  public:
-  PageTabs(double scale, QWidget* parent) : QTabWidget(parent) { setTabBar(new CompactTabBar(scale, this)); }
+  explicit PageTabs(QWidget* parent) : QTabWidget(parent) {
+    tabBar()->setStyle(TabStyle());
+    tabBar()->setUsesScrollButtons(false);
+  }
 };
 
 QColor modelColor(forms::Color c) {
@@ -309,7 +333,7 @@ QWidget* WindowView::create(forms::Control& control, QWidget* parent, Bound& b) 
       return w;
     }
     case Kind::PageControl:
-      return new PageTabs(scale_, parent);
+      return new PageTabs(parent);
     case Kind::TabSheet:
       return new QWidget(parent);
     case Kind::GroupBox:
@@ -322,17 +346,12 @@ QWidget* WindowView::create(forms::Control& control, QWidget* parent, Bound& b) 
       return w;
     }
     case Kind::DirectoryList: {
-      auto* w = new DirectoryTree(parent);
-      w->setHeaderHidden(true);
-      w->setRootIsDecorated(false);
-      w->setItemsExpandable(false);
-      w->setExpandsOnDoubleClick(false);
-      w->setUniformRowHeights(true);
+      auto* w = new DirectoryListWidget(parent);
+      w->setUniformItemSizes(true);
       w->setSelectionMode(QAbstractItemView::SingleSelection);
-      w->setIndentation(static_cast<int>(std::lround(10 * scale_)));
       const int row = static_cast<int>(std::lround(16 * scale_));
       w->setIconSize(QSize(row - 2, row - 2));
-      w->setItemDelegate(new FixedRowDelegate(row, w));
+      w->setItemDelegate(new FolderRowDelegate(row, static_cast<int>(std::lround(10 * scale_)), w));
       return w;
     }
   }
@@ -423,16 +442,16 @@ void WindowView::connectUserActions(Bound& b) {
     }
     case Kind::DirectoryList: {
       auto& m = static_cast<forms::DirectoryList&>(c);
-      auto* w = static_cast<DirectoryTree*>(b.widget);
-      auto entryOf = [](QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : -1; };
-      QObject::connect(w, &QTreeWidget::currentItemChanged, this,
-                       [&win, &m, entryOf](QTreeWidgetItem* current, QTreeWidgetItem*) {
+      auto* w = static_cast<DirectoryListWidget*>(b.widget);
+      auto entryOf = [w](QListWidgetItem* item) { return item ? w->row(item) : -1; };
+      QObject::connect(w, &QListWidget::currentItemChanged, this,
+                       [&win, &m, entryOf](QListWidgetItem* current, QListWidgetItem*) {
                          safely(win, [&] {
                            if (current) m.userHighlight(entryOf(current));
                          });
                        });
-      QObject::connect(w, &QTreeWidget::itemDoubleClicked, this,
-                       [this, &win, &m, entryOf](QTreeWidgetItem* item, int) {
+      QObject::connect(w, &QListWidget::itemDoubleClicked, this,
+                       [this, &win, &m, entryOf](QListWidgetItem* item) {
                          const int index = entryOf(item);
                          safely(win, [&] {
                            m.userOpen(index);
@@ -558,7 +577,10 @@ void WindowView::applyText(Bound& b) {
     case Kind::Edit: {
       auto* w = static_cast<QLineEdit*>(b.widget);
       QString t = q(static_cast<forms::Edit&>(c).text());
-      if (w->text() != t) w->setText(t);
+      if (w->text() != t) {
+        w->setText(t);
+        w->setCursorPosition(0);  // a text set by code shows from its start
+      }
       break;
     }
     case Kind::ComboBox:
@@ -587,6 +609,7 @@ void WindowView::applyItems(Bound& b) {
     w->clear();
     for (auto& item : static_cast<forms::ComboBox&>(c).items()) w->addItem(q(item));
     applyItemIndex(b);
+    fitItems(b);
   } else if (c.kind() == Kind::RadioGroup) {
     auto& m = static_cast<forms::RadioGroup&>(c);
     for (QRadioButton* r : b.buttons) {
@@ -614,9 +637,13 @@ void WindowView::applyItemIndex(Bound& b) {
     auto* w = static_cast<QComboBox*>(b.widget);
     QSignalBlocker block(w);
     QSignalBlocker blockEdit(w->lineEdit());
+    const QString before = w->currentText();
+    const int cursor = w->lineEdit()->cursorPosition();
     if (w->currentIndex() != m.itemIndex()) w->setCurrentIndex(m.itemIndex());
-    QString t = q(m.text());
+    const QString t = q(m.text());
     if (w->currentText() != t) w->setEditText(t);
+    // A text set by code shows from its start; what a person is typing keeps its cursor.
+    w->lineEdit()->setCursorPosition(t == before ? cursor : 0);
   } else if (c.kind() == Kind::RadioGroup) {
     auto& m = static_cast<forms::RadioGroup&>(c);
     QSignalBlocker block(b.radios);
@@ -672,7 +699,9 @@ void WindowView::applyFont(Bound& b) {
     p.setColor(QPalette::Text, color);
     b.widget->setPalette(p);
   }
-  if (c.kind() == Kind::Label || c.kind() == Kind::CheckBox || c.kind() == Kind::RadioGroup) applyGeometry(b);
+  if (c.kind() == Kind::Label || c.kind() == Kind::CheckBox || c.kind() == Kind::RadioGroup ||
+      c.kind() == Kind::ComboBox)
+    applyGeometry(b);
   if (c.kind() == Kind::StatusBar) b.statusText->setFont(f);
 }
 
@@ -707,6 +736,10 @@ void WindowView::applyGeometry(Bound& b) {
     }
     case Kind::CheckBox:
       fitText(b, r, false);
+      break;
+    case Kind::ComboBox:
+      b.widget->setGeometry(r);
+      fitItems(b);
       break;
     case Kind::RadioGroup:
       b.widget->setGeometry(r);
@@ -747,6 +780,35 @@ void WindowView::fitText(Bound& b, const QRect& r, bool toText) {
   w->setGeometry(QRect(r.topLeft(), QSize(width, height)));
 }
 
+// A combo box keeps its place; when its longest item does not fit the text field, its font is
+// set a little narrower.
+void WindowView::fitItems(Bound& b) {
+  auto* combo = static_cast<QComboBox*>(b.widget);
+  const QFont base = ModelFont(b.control->font());
+  combo->setFont(base);
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = true;
+  option.frame = true;
+  const int room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                       .width() - static_cast<int>(std::lround(6 * scale_));
+  auto widest = [&](const QFont& f) {
+    const QFontMetrics fm(f);
+    int most = fm.horizontalAdvance(combo->currentText());
+    for (int i = 0; i < combo->count(); ++i) most = std::max(most, fm.horizontalAdvance(combo->itemText(i)));
+    return most;
+  };
+  const int needed = widest(base);
+  if (needed <= room || room <= 0) return;
+  const int baseStretch = base.stretch() > 0 ? base.stretch() : 100;
+  for (int stretch = baseStretch * room / needed; stretch >= baseStretch * 3 / 4; --stretch) {
+    QFont narrow = base;
+    narrow.setStretch(stretch);
+    combo->setFont(narrow);
+    if (widest(narrow) <= room) break;
+  }
+}
+
 int WindowView::roomFor(const forms::Control& c, int height) const {
   const QRect r = scaled(c.bounds());
   const int gap = static_cast<int>(std::lround(3 * scale_));
@@ -769,18 +831,22 @@ int WindowView::roomFor(const forms::Control& c, int height) const {
   return limit - r.left();
 }
 
-// Items one below the other, sharing the frame's height below its caption.
+// Items one below the other, sharing the frame's inside below its caption.
 void WindowView::layoutRadioButtons(Bound& b) {
   const int count = static_cast<int>(b.buttons.size());
   if (count == 0) return;
-  const QWidget* frame = b.widget;
-  const int fontHeight = QFontMetrics(frame->font()).height();
-  const int inner = frame->height() - fontHeight - static_cast<int>(std::lround(5 * scale_));
-  const int rowHeight = std::max(1, inner / count);
-  const int top = fontHeight + 1 + (inner % count) / 2;
+  auto* frame = static_cast<QGroupBox*>(b.widget);
+  QStyleOptionGroupBox option;
+  option.initFrom(frame);
+  option.text = frame->title();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect inside = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, frame);
+  const int rowHeight = std::max(1, inside.height() / count);
+  const int top = inside.top() + (inside.height() % count) / 2;
   const int left = static_cast<int>(std::lround(8 * scale_));
   const int width = frame->width() - static_cast<int>(std::lround(10 * scale_));
-  for (int i = 0; i < count; ++i) b.buttons[static_cast<std::size_t>(i)]->setGeometry(left, top + i * rowHeight, width, rowHeight);
+  for (int i = 0; i < count; ++i)
+    b.buttons[static_cast<std::size_t>(i)]->setGeometry(left, top + i * rowHeight, width, rowHeight);
 }
 
 void WindowView::placeStatusBars() {
@@ -796,46 +862,32 @@ void WindowView::placeStatusBars() {
 void WindowView::applyDirectory(Bound& b) {
   if (b.control->kind() != Kind::DirectoryList) return;
   auto& m = static_cast<forms::DirectoryList&>(*b.control);
-  auto* w = static_cast<QTreeWidget*>(b.widget);
+  auto* w = static_cast<QListWidget*>(b.widget);
   QSignalBlocker block(w);
   w->clear();
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-  std::vector<QTreeWidgetItem*> atDepth;
-  const auto& entries = m.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& e = entries[i];
-    const std::size_t depth = static_cast<std::size_t>(std::max(0, e.depth));
-    QTreeWidgetItem* item = nullptr;
-    if (depth == 0 || atDepth.size() < depth)
-      item = new QTreeWidgetItem(w);
-    else
-      item = new QTreeWidgetItem(atDepth[depth - 1]);
-    item->setText(0, q(e.label));
-    item->setIcon(0, e.open ? open : closed);
-    item->setData(0, Qt::UserRole, static_cast<int>(i));
-    item->setToolTip(0, q(e.path));
-    atDepth.resize(depth + 1);
-    atDepth[depth] = item;
+  // Row i is entry i.
+  for (const auto& e : m.entries()) {
+    auto* item = new QListWidgetItem(e.open ? open : closed, q(e.label), w);
+    item->setData(kDepthRole, std::max(0, e.depth));
+    item->setToolTip(q(e.path));
   }
-  w->expandAll();
   applyHighlight(b);
 }
 
 void WindowView::applyHighlight(Bound& b) {
   if (b.control->kind() != Kind::DirectoryList) return;
   auto& m = static_cast<forms::DirectoryList&>(*b.control);
-  auto* w = static_cast<QTreeWidget*>(b.widget);
+  auto* w = static_cast<QListWidget*>(b.widget);
   QSignalBlocker block(w);
   const int index = m.highlighted();
-  for (QTreeWidgetItemIterator it(w); *it; ++it) {
-    if ((*it)->data(0, Qt::UserRole).toInt() == index) {
-      w->setCurrentItem(*it);
-      w->scrollToItem(*it);
-      return;
-    }
+  if (index >= 0 && index < w->count()) {
+    w->setCurrentRow(index);
+    w->scrollToItem(w->item(index));
+  } else {
+    w->setCurrentItem(nullptr);
   }
-  w->setCurrentItem(nullptr);
 }
 
 void WindowView::resync(forms::Control& control) {

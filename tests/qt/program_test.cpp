@@ -13,11 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QListWidget>
 
 #include <fstream>
 #include <map>
@@ -205,9 +206,10 @@ void ExpectRendered(const WindowView& view, forms::Control& c) {
       break;
     case Kind::DirectoryList: {
       auto& m = static_cast<forms::DirectoryList&>(c);
-      int rows = 0;
-      for (QTreeWidgetItemIterator it(static_cast<QTreeWidget*>(w)); *it; ++it) ++rows;
-      EXPECT_EQ(rows, static_cast<int>(m.entries().size()));
+      auto* list = static_cast<QListWidget*>(w);
+      ASSERT_EQ(list->count(), static_cast<int>(m.entries().size()));
+      for (int i = 0; i < list->count(); ++i) EXPECT_EQ(utf8(list->item(i)->text()), m.entries()[i].label);
+      EXPECT_EQ(list->currentRow(), m.highlighted());
       break;
     }
   }
@@ -345,11 +347,11 @@ TEST_F(Program, TheChooserAndTheFileDialogFillTheInputBoxes) {
     ASSERT_EQ(modalWidget, chooserView.get());
     modal = modalWidget->isModal();
     caption = utf8(modalWidget->windowTitle());
-    auto* list = widget<QTreeWidget>(*chooserView, program->Fdir->DirectoryListBox1);
+    auto* list = widget<QListWidget>(*chooserView, program->Fdir->DirectoryListBox1);
     auto* edit = widget<QLineEdit>(*chooserView, program->Fdir->Edit1);
     shownAtStart = utf8(edit->text());
-    auto item = [&](const char* label) -> QTreeWidgetItem* {
-      auto found = list->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+    auto item = [&](const char* label) -> QListWidgetItem* {
+      auto found = list->findItems(label, Qt::MatchExactly);
       return found.isEmpty() ? nullptr : found.first();
     };
     ASSERT_NE(item("beta"), nullptr);
@@ -485,8 +487,12 @@ void ExpectNoTextCutOff(const QWidget& root) {
     }
   for (const QTabBar* bar : root.findChildren<QTabBar*>()) {
     if (!shown(bar)) continue;
-    for (int i = 0; i < bar->count(); ++i)
-      EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->tabText(i)), bar->tabRect(i).width()) << utf8(bar->tabText(i));
+    // A tab shows its caption whole when it is as wide as the caption and the style's margins.
+    const int margins = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+      EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->tabText(i)) + margins, bar->tabRect(i).width())
+          << utf8(bar->tabText(i));
+    }
     EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width()) << "all tabs side by side";
     for (const QToolButton* scroll : bar->findChildren<QToolButton*>()) EXPECT_FALSE(scroll->isVisible());
   }

@@ -16,7 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QListWidget>
 
 #include <stdexcept>
 
@@ -440,18 +440,27 @@ TEST(RendererDirectoryList, APersonNavigatesTheFoldersWithMouseAndKeyboard) {
   forms::Application app(platform);
   Chooser chooser(app, top);
   WindowView view(chooser, platform);
-  auto* list = widget<QTreeWidget>(view, chooser.list);
+  auto* list = widget<QListWidget>(view, chooser.list);
   ASSERT_NE(list, nullptr);
 
   auto labels = [&] {
     std::vector<std::string> out;
-    for (QTreeWidgetItemIterator it(list); *it; ++it) out.push_back((*it)->text(0).toStdString());
+    for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
     return out;
   };
-  auto itemNamed = [&](const std::string& name) -> QTreeWidgetItem* {
-    for (QTreeWidgetItemIterator it(list); *it; ++it)
-      if ((*it)->text(0).toStdString() == name) return *it;
-    return nullptr;
+  auto itemNamed = [&](const std::string& name) -> QListWidgetItem* {
+    auto found = list->findItems(QString::fromStdString(name), Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+  };
+  // Where a row's drawing begins: its indentation.
+  auto inkStart = [&](QListWidgetItem* item) {
+    const QImage shot = list->viewport()->grab().toImage();
+    const QRect row = list->visualItemRect(item);
+    const QRgb background = shot.pixel(row.right() - 1, row.center().y());
+    for (int x = row.left(); x < row.right(); ++x)
+      for (int y = row.top(); y <= row.bottom(); ++y)
+        if (shot.pixel(x, y) != background) return x;
+    return -1;
   };
   ASSERT_EQ(labels().size(), chooser.list->entries().size());
   EXPECT_EQ(labels().front(), "/");
@@ -461,12 +470,13 @@ TEST(RendererDirectoryList, APersonNavigatesTheFoldersWithMouseAndKeyboard) {
   ASSERT_TRUE(showActive(view));
   // Rows 16 pixels high; each level further in than the one above.
   EXPECT_EQ(list->visualItemRect(itemNamed("top")).height(), view.scaled({0, 0, 0, 16}).height());
-  EXPECT_GT(list->visualItemRect(itemNamed("alpha")).left(), list->visualItemRect(itemNamed("top")).left());
+  EXPECT_GT(inkStart(itemNamed("alpha")), inkStart(itemNamed("tmp")));
+  EXPECT_GT(inkStart(itemNamed("tmp")), inkStart(itemNamed("/")));
   // The folders on the way down show open, the subfolders closed.
   const QImage open = view.style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(14).toImage();
   const QImage closed = view.style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(14).toImage();
-  EXPECT_EQ(itemNamed("top")->icon(0).pixmap(14).toImage(), open);
-  EXPECT_EQ(itemNamed("alpha")->icon(0).pixmap(14).toImage(), closed);
+  EXPECT_EQ(itemNamed("top")->icon().pixmap(14).toImage(), open);
+  EXPECT_EQ(itemNamed("alpha")->icon().pixmap(14).toImage(), closed);
   EXPECT_EQ(list->currentItem(), itemNamed("top"));
 
   // A single click only highlights.
