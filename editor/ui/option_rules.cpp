@@ -119,6 +119,8 @@ void Tmain::Edit7Change() {
 }
 
 void Tmain::Edit2Change() {
+  // Only the checked state of CheckBox2 counts, not whether it is enabled. A read keeps the
+  // cooling factor it puts in place, so there the final temperature follows instead.
   if (CheckBox2->checked() && !reading_)
     Edit7Change();
   else
