@@ -1,0 +1,164 @@
+#pragma once
+// What the fault and load tests share: a scratch folder, a small file system of our own (full or
+// read-only on demand), running a program as a child with its output, status and peak memory.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fault_support {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// The names in a folder, hidden ones included.
+inline std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+inline bool IsRoot() { return ::geteuid() == 0; }
+
+// A fresh folder per test under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "faults") {
+    static std::atomic<int> n{0};
+    path_ = fs::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+    fs::permissions(path_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// A tmpfs of a given size mounted on a folder (root only); unmounted on destruction.
+class SmallDisk {
+ public:
+  // Empty when mounting is not possible here; why() then says why.
+  static std::optional<SmallDisk> Mount(const fs::path& at, const std::string& size, std::string& why) {
+    if (!IsRoot()) {
+      why = "mounting a small tmpfs needs root";
+      return std::nullopt;
+    }
+    fs::create_directories(at);
+    const std::string options = "size=" + size + ",mode=0755";
+    if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      why = std::string("mount -t tmpfs failed: ") + std::strerror(errno);
+      return std::nullopt;
+    }
+    return SmallDisk(at);
+  }
+  SmallDisk(SmallDisk&& o) noexcept : at_(std::move(o.at_)) { o.at_.clear(); }
+  SmallDisk& operator=(SmallDisk&& o) noexcept {
+    std::swap(at_, o.at_);
+    return *this;
+  }
+  ~SmallDisk() {
+    if (!at_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  const fs::path& path() const { return at_; }
+
+  // Fills what is left with one file, so that the next write finds no room.
+  void Fill(const std::string& name = "filler") const {
+    int fd = ::open((at_ / name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+  }
+  // Leaves about `bytes` free by shrinking the filler.
+  void LeaveFree(std::size_t bytes, const std::string& name = "filler") const {
+    Fill(name);
+    fs::path f = at_ / name;
+    auto size = fs::file_size(f);
+    fs::resize_file(f, size > bytes ? size - bytes : 0);
+  }
+  bool RemountReadOnly() const {
+    return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  explicit SmallDisk(fs::path at) : at_(std::move(at)) {}
+  fs::path at_;
+};
+
+struct Outcome {
+  int status = -1;        // exit status, or -signal when killed
+  std::string out, err;   // standard output and standard error
+  long peakKiB = 0;       // peak resident memory of the child
+  double seconds = 0;     // wall time
+};
+
+// Runs argv[0] with these arguments in `cwd`, waits and collects everything. With asNobody (and
+// root), the child gives up root first, so that permissions apply to it.
+inline Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd = ".", bool asNobody = false) {
+  Outcome r;
+  fs::path outFile = fs::temp_directory_path() / ("run_out_" + std::to_string(::getpid()) + "_" + std::to_string(::rand()));
+  fs::path errFile = outFile.string() + ".err";
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (asNobody && IsRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage ru {};
+  ::wait4(pid, &status, 0, &ru);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peakKiB = ru.ru_maxrss;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  r.out = ReadBytes(outFile);
+  r.err = ReadBytes(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return r;
+}
+
+}  // namespace fault_support
