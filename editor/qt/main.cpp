@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   pakmor_qt::WindowView warningView(*program.frmWarning, platform);
   pakmor_qt::WindowView chooserView(*program.Fdir, platform);
   mainView.setEndsProgram(true);
+  warningView.setOwner(&mainView);
+  chooserView.setOwner(&mainView);
 
   program.Start();
   return app.exec();

@@ -969,7 +969,15 @@ void WindowView::rebuildTabOrder() {
 
 // ---- Showing, hiding, closing ----
 
+void WindowView::attachToOwner() {
+  if (!owner_) return;
+  owner_->winId();  // both need their native windows for the link
+  winId();
+  if (windowHandle() && owner_->windowHandle()) windowHandle()->setTransientParent(owner_->windowHandle());
+}
+
 void WindowView::showNonModal() {
+  attachToOwner();
   if (isHidden()) {
     show();
     if (!outerSizeFitted_) QTimer::singleShot(0, this, [this] { fitOuterSize(); });
@@ -980,6 +988,7 @@ void WindowView::showNonModal() {
 
 void WindowView::runModal() {
   if (!isHidden()) hide();  // a window's modality can change only while it is hidden
+  attachToOwner();
   setWindowModality(Qt::ApplicationModal);
   show();
   if (!outerSizeFitted_) QTimer::singleShot(0, this, [this] { fitOuterSize(); });

@@ -46,6 +46,8 @@ class WindowView : public QWidget {
 
   // When set, hiding this window ends the program (the main window).
   void setEndsProgram(bool on) { endsProgram_ = on; }
+  // A window that this one belongs to: a window manager keeps this one in front of it.
+  void setOwner(QWidget* owner) { owner_ = owner; }
 
   // Called by the platform.
   void showNonModal();
@@ -90,6 +92,7 @@ class WindowView : public QWidget {
   void collectTabChain(const forms::Control& control, std::vector<QWidget*>& chain) const;
   void shownChanged();
   void fitOuterSize();
+  void attachToOwner();
   // Puts the widget back in line with the model after a person's action that the model may
   // have refused or changed.
   void resync(forms::Control& control);
@@ -102,6 +105,7 @@ class WindowView : public QWidget {
   bool endsProgram_ = false;
   bool outerSizeFitted_ = false;
   QEventLoop* modalLoop_ = nullptr;
+  QWidget* owner_ = nullptr;
   std::unordered_map<const forms::Control*, Bound> bound_;
   std::vector<forms::Control*> order_;  // creation order
 };

@@ -272,6 +272,10 @@ TEST_F(Program, TheMainWindowComesUpWithTheValuesOfInputDat) {
   EXPECT_EQ(w<QLineEdit>(m().Edit12)->text(), "spec.dat");
   EXPECT_EQ(utf8(w<QStatusBar>(m().StatusBar1)->findChild<QLabel*>()->text()), (dir.path() / "input.dat").string());
   EXPECT_FALSE(w(m().ButtonSave)->isEnabled());
+  // Hints show on Load and on the pages, not on Save As.
+  EXPECT_EQ(w(m().Button1)->toolTip(), "Loads options");
+  EXPECT_EQ(w(m().ButtonSaveAs)->toolTip(), "");
+  EXPECT_EQ(w(m().Edit11)->toolTip(), "Number of runs");
 }
 
 TEST_F(Program, EveryControlOfTheThreeWindowsIsRenderedAsTheModelHoldsIt) {
