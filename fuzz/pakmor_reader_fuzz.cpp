@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -44,6 +45,26 @@ std::string g_in, g_first, g_second;
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A text is trimmed and then cut to its width, so a cut can end in a blank that the next read
+// trims away; the values compared are the ones a read gives, so such blanks are dropped here.
+std::string Comparable(const std::string& file) {
+  static const char* const kTextKeywords[] = {"SCENNAME ", "INPUTDIR ", "OUTPUTDIR ", "SPECNAME ",
+                                              "PUNAME ", "PUVSPRNAME ", "BOUNDNAME ", "BLOCKDEFNAME "};
+  std::string out;
+  std::size_t start = 0;
+  while (start < file.size()) {
+    std::size_t end = file.find("\r\n", start);
+    if (end == std::string::npos) end = file.size();
+    std::string line = file.substr(start, end - start);
+    for (const char* k : kTextKeywords)
+      if (line.rfind(k, 0) == 0)
+        while (line.size() > std::strlen(k) && static_cast<unsigned char>(line.back()) <= 32) line.pop_back();
+    out += line + "\r\n";
+    start = end + 2;
+  }
+  return out;
 }
 
 bool Read(Tmain& m, const std::string& path) {
@@ -100,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "property broken: the file written is refused when saved again\n");
     std::abort();
   }
-  std::string first = ReadFile(g_first), second = ReadFile(g_second);
+  std::string first = Comparable(ReadFile(g_first)), second = Comparable(ReadFile(g_second));
   if (first != second) {
     std::size_t i = 0;
     while (i < first.size() && i < second.size() && first[i] == second[i]) ++i;

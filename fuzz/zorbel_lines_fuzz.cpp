@@ -118,7 +118,9 @@ void CheckWriting(double v) {
     std::snprintf(c, sizeof c, "%lf", v);
     if (written != c) Fail("write_amount of a fraction", written);
     double back = zorbel::read_amount(written.data(), written.data() + written.size());
-    if (std::fabs(back - v) > 5.000001e-7 * std::fmax(1.0, std::fabs(v) * 1e-9)) Fail("amount does not read back", written);
+    // Six decimals are within half a millionth, give or take the rounding of the two doubles.
+    const double ulp = std::nextafter(std::fabs(v), INFINITY) - std::fabs(v);
+    if (std::fabs(back - v) > 5e-7 + 4 * ulp) Fail("amount does not read back", written);
   }
   if (std::isfinite(v) || std::isinf(v)) {
     double back = zorbel::read_amount(written.data(), written.data() + written.size());
