@@ -329,7 +329,9 @@ QWidget* WindowView::create(forms::Control& control, QWidget* parent, Bound& b) 
     case Kind::Memo: {
       auto* w = new QPlainTextEdit(parent);
       w->setTabChangesFocus(true);
-      w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap
+      w->setVerticalScrollBarPolicy(static_cast<forms::Memo&>(control).verticalScrollBar() ? Qt::ScrollBarAlwaysOn
+                                                                                          : Qt::ScrollBarAsNeeded);
       return w;
     }
     case Kind::PageControl:

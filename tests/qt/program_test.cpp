@@ -179,6 +179,8 @@ void ExpectRendered(const WindowView& view, forms::Control& c) {
       EXPECT_EQ(static_cast<QLabel*>(w)->wordWrap(), static_cast<forms::Label&>(c).wordWrap());
       break;
     case Kind::Memo: {
+      EXPECT_EQ(static_cast<QPlainTextEdit*>(w)->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn,
+                static_cast<forms::Memo&>(c).verticalScrollBar());
       std::string shown = utf8(static_cast<QPlainTextEdit*>(w)->toPlainText()), model;
       for (char ch : static_cast<forms::Memo&>(c).text())
         if (ch != '\r') model += ch;
