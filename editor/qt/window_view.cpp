@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -19,20 +20,19 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QListWidget>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionGroupBox>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <exception>
+#include <limits>
 
 #include "forms/application.h"
 #include "forms/controls.h"
@@ -192,8 +192,6 @@ bool takesFocus(Kind k) {
   }
 }
 
-}  // namespace
-
 QString SansFamily() {
   static const QString family = [] {
     // Liberation Sans has nearly the widths of the layout's original font; DejaVu is wider.
@@ -203,6 +201,8 @@ QString SansFamily() {
   }();
   return family;
 }
+
+}  // namespace
 
 QFont ModelFont(const forms::Font& font) {
   QFont f;
