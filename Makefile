@@ -35,7 +35,7 @@ run: build
 
 test: build asan fuzz-build
 	ctest --preset release
-	ctest --preset asan -L 'zorbel|params|ui'
+	ctest --preset asan -L 'zorbel|params|ui|faults'
 	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
 
 bench: build

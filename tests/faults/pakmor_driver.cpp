@@ -60,6 +60,8 @@ int Load(Tmain& m, TfrmWarning& w, const std::string& file) {
   std::printf("warning active: %d\n", w.WarningActive ? 1 : 0);
   std::printf("missing: %s\n", w.Memo1->text().c_str());
   std::printf("NUMREPS box: %s\n", m.Edit11->text().c_str());
+  std::printf("SPECNAME box: %s\n", m.Edit12->text().c_str());
+  std::printf("INPUTDIR box: %s\n", m.Edit17->text().c_str());
   return 0;
 }
 
