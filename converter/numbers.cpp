@@ -9,52 +9,12 @@ namespace zorbel {
 
 namespace {
 
+using detail::kPairs;
+
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Two decimal digits at a time: "00" "01" ... "99".
-struct DigitPairs {
-    char d[200];
-    constexpr DigitPairs() : d() {
-        for (int i = 0; i < 100; ++i) {
-            d[2 * i] = static_cast<char>('0' + i / 10);
-            d[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr DigitPairs kPairs;
-
-inline unsigned count_digits(std::uint64_t v) {
-    unsigned n = 1;
-    for (;;) {
-        if (v < 10) return n;
-        if (v < 100) return n + 1;
-        if (v < 1000) return n + 2;
-        if (v < 10000) return n + 3;
-        v /= 10000;
-        n += 4;
-    }
-}
-
-inline char* write_uint(char* out, std::uint64_t v) {
-    unsigned n = count_digits(v);
-    char* p = out + n;
-    while (v >= 100) {
-        unsigned q = static_cast<unsigned>(v % 100);
-        v /= 100;
-        p -= 2;
-        std::memcpy(p, kPairs.d + 2 * q, 2);
-    }
-    if (v >= 10) {
-        p -= 2;
-        std::memcpy(p, kPairs.d + 2 * v, 2);
-    } else {
-        *--p = static_cast<char>('0' + v);
-    }
-    return out + n;
-}
 
 inline char* write_text(char* out, const char* s) {
     std::size_t n = std::strlen(s);
@@ -175,77 +135,29 @@ double read_amount(const char* p, const char* end) {
     return neg ? -v : v;
 }
 
-char* write_int(char* out, std::int64_t v) {
-    if (v < 0) {
-        *out++ = '-';
-        return write_uint(out, 0 - static_cast<std::uint64_t>(v));
-    }
-    return write_uint(out, static_cast<std::uint64_t>(v));
-}
+namespace detail {
 
-namespace {
-
-// |v| * 10^6 rounded to the nearest integer as C's "%lf" rounds it, for |v| < 4e9:
-// y = |v| * 1e6 is within half an ulp of the exact product and below 2^52 halves are
-// representable, so only an exact-looking tie needs the exact residue to decide.
-inline std::uint64_t fixed6_units(double a) {
-    double y = a * 1e6;
-    double r = std::nearbyint(y);
-    double f = y - r;
-    if (f == 0.5 || f == -0.5) {
-        double err = std::fma(a, 1e6, -y);
-        if (f == 0.5 && err > 0) r += 1;
-        else if (f == -0.5 && err < 0) r -= 1;
-    }
-    return static_cast<std::uint64_t>(r);
-}
-
-constexpr double kFastFixedLimit = 4e9;
-constexpr double kFastWholeLimit = 9.2e18;
-
-}  // namespace
-
-char* write_fixed6(char* out, double v) {
+char* write_fixed6_slow(char* out, double v) {
     if (!std::isfinite(v)) return write_special(out, v);
     double a = std::fabs(v);
-    if (a < kFastFixedLimit) {
-        std::uint64_t u = fixed6_units(a);
-        if (std::signbit(v)) *out++ = '-';
-        out = write_uint(out, u / 1000000);
-        *out++ = '.';
-        unsigned fr = static_cast<unsigned>(u % 1000000);
-        std::memcpy(out, kPairs.d + 2 * (fr / 10000), 2);
-        std::memcpy(out + 2, kPairs.d + 2 * (fr / 100 % 100), 2);
-        std::memcpy(out + 4, kPairs.d + 2 * (fr % 100), 2);
-        return out + 6;
-    }
+    if (a < kFastFixedLimit) return write_fixed6_units(out, std::signbit(v), fixed6_units(a));
     return std::to_chars(out, out + kMaxNumberChars, v, std::chars_format::fixed, 6).ptr;
 }
 
-std::size_t int_length(std::int64_t v) {
-    if (v < 0) return 1 + count_digits(0 - static_cast<std::uint64_t>(v));
-    return count_digits(static_cast<std::uint64_t>(v));
-}
-
-std::size_t amount_length(double v) {
-    double a = std::fabs(v);
-    if (std::isfinite(v)) {
-        if (std::trunc(v) == v) {
-            if (a < kFastWholeLimit) return int_length(static_cast<std::int64_t>(v));
-        } else if (a < kFastFixedLimit) {
-            return (std::signbit(v) ? 1 : 0) + count_digits(fixed6_units(a) / 1000000) + 7;
-        }
-    }
-    char buf[kMaxNumberChars];
-    return static_cast<std::size_t>(write_amount(buf, v) - buf);
-}
-
-char* write_amount(char* out, double v) {
-    if (std::isnan(v)) return write_special(out, v);
-    if (std::trunc(v) != v) return write_fixed6(out, v);
-    if (std::isinf(v)) return write_special(out, v);
-    if (std::fabs(v) < kFastWholeLimit) return write_int(out, static_cast<std::int64_t>(v));
+// Everything the inline writer leaves: NaN, infinities, values of 2^52 or more (all whole),
+// and fractions of 4e9 or more.
+char* write_amount_slow(char* out, double v) {
+    if (!std::isfinite(v)) return write_special(out, v);
+    if (std::trunc(v) != v) return write_fixed6_slow(out, v);
+    if (std::fabs(v) < 9.2e18) return write_int(out, static_cast<std::int64_t>(v));
     return std::to_chars(out, out + kMaxNumberChars, v, std::chars_format::fixed, 0).ptr;
 }
+
+std::size_t amount_length_slow(double v) {
+    char buf[kMaxNumberChars];
+    return static_cast<std::size_t>(write_amount_slow(buf, v) - buf);
+}
+
+}  // namespace detail
 
 }  // namespace zorbel

@@ -218,11 +218,24 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
             }
             return;
         }
-        // Type 1, cell by cell as the scanner would, with a short way past the many lone zeros.
+        // Type 1, cell by cell as the scanner would, with short ways past the many lone
+        // zeros and through plain numbers (read while they are scanned).
+        static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const char* p = scan.position();
-        for (;;) {
-            while (p < le && kFieldClasses[*p] == 1) ++p;
-            if (p == le || *p == '\0') break;
+        while (p < le) {
+            if (p[0] == '0' && p + 1 < le && p[1] == ',') {
+                if (k >= nspecies) ++counts.ignored_cells;
+                ++k;
+                p += 2;
+                continue;
+            }
+            const std::uint8_t cls = kFieldClasses[*p];
+            if (cls == 1) {
+                ++p;
+                continue;
+            }
+            if (cls == 2) break;
+            const char* c = p;
             if (k >= nspecies) {
                 // Cells past the last species column are counted, never read.
                 while (p < le && kFieldClasses[*p] == 0) ++p;
@@ -230,12 +243,24 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
                 ++k;
                 continue;
             }
-            if (*p == '0' && (p + 1 == le || kFieldClasses[p[1]] != 0)) {
-                ++p;
+            std::uint64_t m = 0;
+            while (p < le && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+            int digits = static_cast<int>(p - c), frac = 0;
+            if (digits > 0 && p < le && *p == '.') {
+                const char* f = ++p;
+                while (p < le && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+                frac = static_cast<int>(p - f);
+            }
+            if (digits > 0 && digits + frac <= 15 && (p == le || kFieldClasses[*p] != 0)) {
+                if (m != 0) {
+                    double amount = static_cast<double>(m) / kScale[frac];
+                    char* o = out.room(kLineRoom);
+                    out.commit(put_record(o, species[k], pu, amount));
+                    ++counts.records;
+                }
                 ++k;
                 continue;
             }
-            const char* c = p;
             while (p < le && kFieldClasses[*p] == 0) ++p;
             amount_cell(std::string_view(c, static_cast<std::size_t>(p - c)));
         }
@@ -243,27 +268,88 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
 }
 
 // Converts every data line after the header, in order, on every processor.
+// Writes one block's worker buffers, in order, on its own thread while the next block is
+// converted. One block at a time: hand() waits until the previous one is out.
+class BlockWriter {
+public:
+    explicit BlockWriter(OutputFile& out) : out_(out), thread_([this] { loop(); }) {}
+    ~BlockWriter() {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            idle_.wait(lock, [&] { return pending_ == nullptr; });
+            stop_ = true;
+        }
+        work_.notify_one();
+        thread_.join();
+    }
+
+    void hand(const std::vector<TextBuffer>* buffers, unsigned parts) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            idle_.wait(lock, [&] { return pending_ == nullptr; });
+            pending_ = buffers;
+            parts_ = parts;
+        }
+        work_.notify_one();
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            const std::vector<TextBuffer>* buffers;
+            unsigned parts;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                work_.wait(lock, [&] { return pending_ != nullptr || stop_; });
+                if (pending_ == nullptr) return;
+                buffers = pending_;
+                parts = parts_;
+            }
+            for (unsigned t = 0; t < parts; ++t) out_.write((*buffers)[t].data(), (*buffers)[t].size());
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                pending_ = nullptr;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    OutputFile& out_;
+    std::mutex mutex_;
+    std::condition_variable work_, idle_;
+    const std::vector<TextBuffer>* pending_ = nullptr;
+    unsigned parts_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// Converts every data line after the header, in order, on every processor; a block's
+// text is written while the next one is converted.
 TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const TabularJob& job) {
     const unsigned workers = worker_count();
     constexpr std::size_t kPiece = std::size_t{4} << 20;
-    std::vector<TextBuffer> buffers(workers);
+    std::vector<TextBuffer> buffers[2] = {std::vector<TextBuffer>(workers), std::vector<TextBuffer>(workers)};
     std::vector<TabularCounts> counts(workers);
     TabularCounts total;
     const char* b;
     const char* e;
-    while (in.next_block(b, e, kPiece * workers)) {
-        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
-        std::vector<Span> pieces = split_lines(b, e, parts);
-        run_parallel(parts, [&](unsigned t) {
-            buffers[t].clear();
-            counts[t] = TabularCounts{};
-            tabular_piece(job, pieces[t].begin, pieces[t].end, buffers[t], counts[t]);
-        });
-        for (unsigned t = 0; t < parts; ++t) {
-            out.write(buffers[t].data(), buffers[t].size());
-            total.records += counts[t].records;
-            total.planning_units += counts[t].planning_units;
-            total.ignored_cells += counts[t].ignored_cells;
+    {
+        BlockWriter writer(out);
+        for (unsigned cur = 0; in.next_block(b, e, kPiece * workers); cur ^= 1) {
+            unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
+            std::vector<Span> pieces = split_lines(b, e, parts);
+            std::vector<TextBuffer>& set = buffers[cur];
+            run_parallel(parts, [&](unsigned t) {
+                set[t].clear();
+                counts[t] = TabularCounts{};
+                tabular_piece(job, pieces[t].begin, pieces[t].end, set[t], counts[t]);
+            });
+            for (unsigned t = 0; t < parts; ++t) {
+                total.records += counts[t].records;
+                total.planning_units += counts[t].planning_units;
+                total.ignored_cells += counts[t].ignored_cells;
+            }
+            writer.hand(&set, parts);
         }
     }
     return total;
