@@ -466,6 +466,8 @@ TEST(Cli, OrderConversions) {
          {{"in.csv", "h\r\n1,30,5\r\n\r\n,,\r\n2,10,0.5\r\n\n"}},
          head_order(2, "in.csv", "out.csv") + counts_order(2), "", 0,
          {{"out.csv", kRel + "2,10,0.500000\n1,30,5\n"}}},
+        {"output to a device", {"2", "in.csv", "/dev/null"}, {{"in.csv", kRelIn}},
+         head_order(2, "in.csv", "/dev/null") + counts_order(3), "", 0, {}},
         {"long line is one record", {"2", "in.csv", "out.csv"},
          {{"in.csv", "h\n1,2," + std::string(300, '1') + "\n" + "1,1,1" + std::string(600, ' ') + "7\n"}},
          head_order(2, "in.csv", "out.csv") + counts_order(2), "", 0,
