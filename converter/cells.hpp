@@ -90,8 +90,10 @@ public:
         return true;
     }
 
-    // Where the scan stands (zero filling off): the rest of the line is still to be split.
+    // Where the scan stands: the rest of the line is still to be split, after
+    // pending_zeros() "0" cells that zero filling has already found.
     const char* position() const { return p_; }
+    unsigned pending_zeros() const { return pending_zeros_; }
 
 private:
     bool done() {

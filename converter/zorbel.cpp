@@ -211,16 +211,62 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
             }
             ++k;
         };
+        static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        // A plain number read while it is scanned: [c, p) digits with at most one '.', then a
+        // cell end; false (p left anywhere in the cell) for any other cell.
+        auto plain_number = [&](const char* c, const char*& p, double& amount) {
+            std::uint64_t m = 0;
+            while (p < le && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+            int digits = static_cast<int>(p - c), frac = 0;
+            if (digits > 0 && p < le && *p == '.') {
+                const char* f = ++p;
+                while (p < le && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+                frac = static_cast<int>(p - f);
+            }
+            if (digits == 0 || digits + frac > 15 || (p < le && kFieldClasses[*p] == 0)) return false;
+            amount = static_cast<double>(m) / kScale[frac];
+            return true;
+        };
         if (job.zero_fill) {
-            while (scan.next(cell)) {
-                if (!is_plain_zero(cell)) amount_cell(cell);
-                else ++k;
+            // Type 5: the zero-filled copy's cells, without making it. Each comma directly
+            // followed by another stands for one "0" cell between them.
+            k = scan.pending_zeros();
+            const char* p = scan.position();
+            while (p < le) {
+                if (p[0] == '0' && p + 1 < le && p[1] == ',') {
+                    // A lone zero: its comma stays, it may start a pair.
+                    ++k;
+                    ++p;
+                    continue;
+                }
+                const std::uint8_t cls = kFieldClasses[*p];
+                if (cls == 1) {
+                    if (*p == ',' && p + 1 < le && p[1] == ',') ++k;
+                    ++p;
+                    continue;
+                }
+                if (cls == 2) break;
+                const char* c = p;
+                double amount;
+                if (plain_number(c, p, amount)) {
+                    if (amount > 0) {
+                        if (job.to_hectares) amount /= 10000;
+                        char* o = out.room(kLineRoom);
+                        if (k < nspecies) o = put_record(o, species[k], pu, amount);
+                        else o = put_record(o, make_prefix(job.base_species_index + static_cast<std::int64_t>(k)), pu, amount);
+                        out.commit(o);
+                        ++counts.records;
+                    }
+                    ++k;
+                    continue;
+                }
+                while (p < le && kFieldClasses[*p] == 0) ++p;
+                amount_cell(std::string_view(c, static_cast<std::size_t>(p - c)));
             }
             return;
         }
         // Type 1, cell by cell as the scanner would, with short ways past the many lone
-        // zeros and through plain numbers (read while they are scanned).
-        static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        // zeros and through plain numbers.
         const char* p = scan.position();
         while (p < le) {
             if (p[0] == '0' && p + 1 < le && p[1] == ',') {
@@ -243,17 +289,9 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
                 ++k;
                 continue;
             }
-            std::uint64_t m = 0;
-            while (p < le && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
-            int digits = static_cast<int>(p - c), frac = 0;
-            if (digits > 0 && p < le && *p == '.') {
-                const char* f = ++p;
-                while (p < le && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
-                frac = static_cast<int>(p - f);
-            }
-            if (digits > 0 && digits + frac <= 15 && (p == le || kFieldClasses[*p] != 0)) {
-                if (m != 0) {
-                    double amount = static_cast<double>(m) / kScale[frac];
+            double amount;
+            if (plain_number(c, p, amount)) {
+                if (amount > 0) {
                     char* o = out.room(kLineRoom);
                     out.commit(put_record(o, species[k], pu, amount));
                     ++counts.records;

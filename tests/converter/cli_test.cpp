@@ -591,6 +591,16 @@ namespace {
 
 // ---- large files: every chunk, piece and thread boundary, against the plain algorithm --
 
+// The zero filling as its rule reads, written again here so the test does not lean on the code it checks.
+std::string InsertZeroesLocal(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        out += s[i];
+        if (s[i] == ',' && i + 1 < s.size() && s[i + 1] == ',') out += '0';
+    }
+    return out;
+}
+
 std::string c_amount(double v) {
     char buf[400];
     if (std::round(v) == v) std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : v);
@@ -686,6 +696,56 @@ TEST(Cli, LargeTabularSameAsLineByLine) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, head1("in.csv", "out.csv") + counts(records, 60000, 40));
         EXPECT_TRUE(r.files["out.csv"] == expected);
+    }
+}
+
+TEST(Cli, LargeType5SameAsLineByLine) {
+    // Empty cells, runs of them and spaced commas, against the zero-filled copy split line by line.
+    std::mt19937 rng(12);
+    const int species = 30, units = 40000;
+    std::string in = "PUID";
+    for (int s = 0; s < species; ++s) in += ",sp" + std::to_string(s);
+    in += "\n";
+    std::string expected, names;
+    for (int s = 0; s < species; ++s) names += std::to_string(1000 + s) + ",sp" + std::to_string(s) + "\n";
+    long records = 0;
+    for (int u = 0; u < units; ++u) {
+        std::string line = std::to_string(u + 1);
+        for (int s = 0; s < species; ++s) {
+            unsigned x = rng() % 12;
+            line += x == 11 ? ", ," : ",";
+            if (x < 4) line += "";
+            else if (x < 8) line += "0";
+            else if (x < 10) line += std::to_string(rng() % 50000);
+            else line += std::to_string(rng() % 100) + ".5";
+        }
+        in += line + "\n";
+        std::string filled = InsertZeroesLocal(line);
+        std::vector<std::string> cells;
+        std::string cur;
+        for (char ch : filled + ",") {
+            if (ch == ',' || ch == ' ') {
+                if (!cur.empty()) cells.push_back(cur);
+                cur.clear();
+            } else {
+                cur += ch;
+            }
+        }
+        for (std::size_t k = 1; k < cells.size(); ++k) {
+            double a = std::strtod(cells[k].c_str(), nullptr);
+            if (a > 0) {
+                expected += std::to_string(1000 + k - 1) + "," + cells[0] + "," + c_amount(a / 10000) + "\n";
+                ++records;
+            }
+        }
+    }
+    for (bool one_cpu : {false, true}) {
+        SCOPED_TRACE(one_cpu ? "one processor" : "every processor");
+        Result r = run_zorbel(ZORBEL_BIN, {"5", "in.csv", "out.csv", "1000", "x", "x"}, {{"in.csv", in}}, one_cpu);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, head5("in.csv", "out.csv", "1000", true, true) + counts(records, units, species));
+        EXPECT_TRUE(r.files["out.csv"] == expected);
+        EXPECT_EQ(r.files["spname_out.csv"], names);
     }
 }
 
