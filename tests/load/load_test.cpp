@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fault_support.h"
+#include "zorbel_model.h"
 
 namespace {
 
@@ -217,6 +218,47 @@ TEST_F(PakmorLoad, FreeformLinesOf10MB) {
   EXPECT_TRUE(Has(r.out, "INPUTDIR box: " + std::string(200, 'd') + "\n")) << r.out.substr(0, 300);
   EXPECT_TRUE(Has(r.out, "NUMREPS box: 10\n")) << r.out.substr(0, 300);
   EXPECT_LT(r.peakKiB, 96 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fault_support;
+
+// The converter cuts inputs of more than a few MiB into pieces for its processors. Each seed of
+// the converter's fuzz corpus, its lines after the first repeated past 9 MiB, puts the cuts at
+// every kind of place in a line; the output must still be the plain model's, byte for byte.
+TEST(ZorbelPieces, LargeInputsConvertLikeThePlainModel) {
+  TempDir dir("pieces");
+  int checked = 0;
+  for (int type = 1; type <= 5; ++type) {
+    for (const auto& seed : fs::directory_iterator(fs::path(FUZZ_CORPUS) / ("zorbel_type" + std::to_string(type)))) {
+      std::string bytes = ReadBytes(seed.path());
+      if (type == 5) bytes.erase(0, 5);  // the fuzz target's option bytes
+      const std::size_t lf = bytes.find('\n');
+      if (lf == std::string::npos || lf + 1 == bytes.size()) continue;
+      SCOPED_TRACE(seed.path().filename().string());
+      std::string big = bytes.substr(0, lf + 1);
+      const std::string body = bytes.substr(lf + 1);
+      while (big.size() < (std::size_t{9} << 20)) big += body;
+      WriteBytes(dir.path() / "in.csv", big);
+      Outcome r = RunProgram({ZORBEL_PROGRAM, std::to_string(type), "in.csv", "out.csv", "1"}, dir.path().string());
+      ASSERT_EQ(r.status, 0) << r.out;
+      if (type == 1 || type == 5) {
+        auto [out, names] = zorbel_model::Tabular(big, type == 5, 1, false, false);
+        EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == out) << "type " << type << ": output differs";
+        if (type == 5) {
+          EXPECT_TRUE(ReadBytes(dir.path() / "spname_out.csv") == names) << "species names differ";
+        }
+      } else {
+        EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == zorbel_model::Order(big, type))
+            << "type " << type << ": output differs";
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 15);
 }
 
 }  // namespace
