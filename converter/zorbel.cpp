@@ -365,7 +365,8 @@ private:
 // text is written while the next one is converted.
 TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const TabularJob& job) {
     const unsigned workers = worker_count();
-    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    // Small pieces keep the buffers (two blocks of text in flight) to a few MiB whatever the file.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
     std::vector<TextBuffer> buffers[2] = {std::vector<TextBuffer>(workers), std::vector<TextBuffer>(workers)};
     std::vector<TabularCounts> counts(workers);
     TabularCounts total;
