@@ -14,6 +14,10 @@
 #include "ui/fWarning.h"
 #include "ui/pakmorp.h"
 
+bool Tmain::compstr(std::string_view line, std::string_view keyword) const {
+  return params::compstr(line, keyword);
+}
+
 bool Tmain::FindVar(FindVarTarget destination, const std::string& file, const std::string& keyword, int typeCode,
                     bool required) {
   std::optional<std::string> value = params::FindKeywordValue(file, keyword);
@@ -110,6 +114,8 @@ void Tmain::LoadFile2() {
       target = field.integer;
     else if (field.real)
       target = field.real;
+    else
+      target = field.text;
     bool found = FindVar(target, filename, keyword, params::FindVarTypeCode(k.kind), k.required);
     // A required text that is missing keeps its field, like a missing number; the optional
     // names read as empty when missing, since tempstr was emptied for them.

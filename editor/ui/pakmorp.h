@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "forms/application.h"
@@ -15,8 +16,9 @@
 class TfrmWarning;
 class TFdir;
 
-// Destination of one FindVar: an integer field, a real field, or none (texts go to tempstr).
-using FindVarTarget = std::variant<std::monostate, std::int32_t*, double*>;
+// Destination of one FindVar: an integer field, a real field, or for a text any field or none,
+// since a text goes to tempstr.
+using FindVarTarget = std::variant<std::monostate, std::int32_t*, double*, std::string*>;
 
 class Tmain : public forms::Window {
  public:
@@ -215,6 +217,8 @@ class Tmain : public forms::Window {
   void LoadFile2();
   bool FindVar(FindVarTarget destination, const std::string& file, const std::string& keyword, int typeCode,
                bool required);
+  // FindVar's line test: the shorter text is a leading part of the longer, neither empty.
+  bool compstr(std::string_view line, std::string_view keyword) const;
   bool SaveFile2();  // true when the file was written
 
   // ---- Traditional file ----
