@@ -537,7 +537,7 @@ std::size_t parse_record_lines(const char* s, const char* e, MatrixRecord* out, 
 // Reads every record after the header line, in file order. When the input's size bounds
 // the count, the sort items are made on the way into `items` (room for that bound).
 std::size_t read_records(InputFile& in, RecordStore& store, bool pu_first, std::size_t& text_bytes,
-                         std::uint64_t* items, bool by_pu) {
+                         std::uint64_t*& items, std::size_t item_room, bool by_pu) {
     const unsigned workers = worker_count();
     constexpr std::size_t kPiece = std::size_t{4} << 20;
     store.reserve(record_bound(in));
@@ -556,6 +556,11 @@ std::size_t read_records(InputFile& in, RecordStore& store, bool pu_first, std::
             n += counts[t];
         }
         store.reserve(n);
+        if (items && n > item_room) {
+            // The file grew while it was read: the items are made afterwards instead.
+            free_items(items, item_room);
+            items = nullptr;
+        }
         MatrixRecord* base = store.data();
         run_parallel(parts, [&](unsigned t) {
             texts[t] = parse_record_lines(pieces[t].begin, pieces[t].end, base, offsets[t], pu_first, items, by_pu);
@@ -863,7 +868,7 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
     std::size_t item_room = sized ? record_bound(in) : 0;
     std::uint64_t* items = sort_items && sized ? alloc_items(item_room) : nullptr;
     std::size_t text_bytes = 0;
-    const std::size_t n = read_records(in, store, conversion_type == 4, text_bytes, items, by_pu);
+    const std::size_t n = read_records(in, store, conversion_type == 4, text_bytes, items, item_room, by_pu);
     in.close();
 
     OutputFile out;
