@@ -63,6 +63,7 @@ TEST_F(Rules, FinalTemperatureByThePowerCases) {
       {"0", "0.5", "3", "before", ""},     // initial temperature not positive
       {"-1", "0.5", "3", "before", ""},
       {"5", "0.5", "1.5", "before", "'1.5' is not a valid integer value."},
+      {"1000", "0.99", "$A", "904.382075008804", ""},  // an integer rule: hexadecimal counts
       {"1E300", "1E300", "20", "before", "Floating point overflow."},
       {"10", "2", "2147483647", "before", "Floating point overflow."},
       {"1E-300", "1E-300", "20", "0", ""},  // too small becomes 0
@@ -136,6 +137,9 @@ TEST_F(Rules, CoolingFactorFromAFinalTemperature) {
       {"0", "10", "1", "keep", "Floating point division by zero.", false},
       {"1000", "0", "1", "keep", "Floating point division by zero.", false},
       {"-1", "2", "1", "keep", "Invalid floating point operation.", false},
+      // Edit2 as a real: no hexadecimal, and a negative zero divides by zero.
+      {"1000", "$A", "1", "keep", "'$A' is not a valid floating point value.", false},
+      {"1000", "-0", "1", "keep", "Floating point division by zero.", false},
       {"-1", "1", "3", "-3", "", true},
       {"-1", "-1", "3", "-0.333333333333333", "", true},
   };
@@ -271,6 +275,25 @@ TEST_F(Rules, AdaptiveOffWithEdit4AlreadyOneKeepsTheComputeCaption) {
   m.CheckBox1->userClick();
   EXPECT_EQ(m.Label16->caption(), "compute final an set things up ");
   EXPECT_EQ(std::string("compute final an set things up ").size(), 31u);
+}
+
+TEST_F(Rules, AdaptiveOffWithANegativeFactorCopiesTheComputeCaptionIntoEdit7AndFailsThere) {
+  schedule("1000", "0.5", "2");
+  check(*m.CheckBox2, true);
+  check(*m.CheckBox1, true);
+  put(*m.Edit6, "-0.5");  // the label keeps "adaptive annealing"
+  settle();
+  m.CheckBox1->userClick();
+  // Edit4 "1" leaves the caption (the factor is negative); CheckBox2's rule then copies it.
+  const std::string caption = "compute final an set things up ";
+  EXPECT_EQ(m.Edit4->text(), "1");
+  EXPECT_EQ(m.Label16->caption(), caption);
+  EXPECT_EQ(m.Edit7->text(), caption);
+  EXPECT_EQ(takeBoxes(), std::vector<ShownBox>{ErrorBox("'" + caption + "' is not a valid floating point value.")});
+  EXPECT_EQ(m.Edit6->text(), "-0.5");
+  EXPECT_TRUE(m.Edit7->enabled());
+  EXPECT_FALSE(m.Edit6->enabled()) << "CheckBox2's rule ran before the failure";
+  EXPECT_TRUE(saveEnabled()) << "through Edit4's rule";
 }
 
 // ---- Check boxes that govern edit boxes ----

@@ -236,6 +236,50 @@ TEST_F(Traditional, ReaderTokenAndLineRules) {
          EXPECT_EQ(t.ComboBox1->itemIndex(), -1);
          EXPECT_EQ(t.ComboBox2->itemIndex(), -1);
        }},
+      {"a number token ends after 32 characters for an integer and 64 for a real; the line skip passes the rest",
+       Join(WithLine(WithLine(WithLine(WithLine(kTypicalLines, 2, "0." + std::string(62, '0') + "1"), 3,
+                                       "0." + std::string(61, '0') + "1"),
+                              4, std::string(32, '0') + "5"),
+                     10, std::string(31, '0') + "7")),
+       "", [](Tmain& t) {
+         EXPECT_EQ(t.blm, 0.0);
+         EXPECT_DOUBLE_EQ(t.prop, 1e-62);
+         EXPECT_EQ(t.iterations, 0);
+         EXPECT_EQ(t.repeats, 7);
+       }},
+      {"an integer token cut at 32 characters is still checked for its range",
+       Join(WithLine(kTypicalLines, 4, std::string(1, '1').append(32, '0'))), "Invalid numeric input", nullptr},
+      {"hexadecimal after either sign, up to the 32-bit range",
+       Join(WithLine(WithLine(WithLine(kTypicalLines, 4, "-$FF"), 7, "+0XfF"), 10, "-$80000000")), "",
+       [](Tmain& t) {
+         EXPECT_EQ(t.iterations, -255);
+         EXPECT_EQ(t.Titns, 255);
+         EXPECT_EQ(t.repeats, -2147483647 - 1);
+       }},
+      {"hexadecimal beyond the range", Join(WithLine(kTypicalLines, 10, "$80000000")), "Invalid numeric input",
+       nullptr},
+      {"a hexadecimal prefix without digits", Join(WithLine(kTypicalLines, 4, "0x")), "Invalid numeric input",
+       nullptr},
+      {"a point alone is no real", Join(WithLine(kTypicalLines, 2, ".")), "Invalid numeric input", nullptr},
+      {"an exponent needs a digit", Join(WithLine(kTypicalLines, 2, "1e+")), "Invalid numeric input", nullptr},
+      {"control characters before a number are blank space",
+       Join(WithLine(kTypicalLines, 2, std::string("\x01\x1f\0 7", 5))), "",
+       [](Tmain& t) { EXPECT_EQ(t.blm, 7.0); }},
+      {"a character above the blanks joined to a number makes it invalid",
+       Join(WithLine(kTypicalLines, 2, "7\x7f")), "Invalid numeric input", nullptr},
+      {"Ctrl-Z inside a text ends the file there", Join(WithLine(kTypicalLines, 20, "out\x1aput")), "",
+       [](Tmain& t) {
+         EXPECT_EQ(t.savename, "out");
+         EXPECT_EQ(t.indir, "");
+         EXPECT_EQ(t.runopts, 0);
+         EXPECT_EQ(t.verbose, 0);
+       }},
+      {"a directory line keeps 200 characters and the rest of its line is passed over",
+       Join(WithLine(kTypicalLines, 21, std::string(250, 'd'))), "", [](Tmain& t) {
+         EXPECT_EQ(t.indir, std::string(200, 'd'));
+         EXPECT_EQ(t.outdir, "output");
+         EXPECT_EQ(t.Edit17->text(), std::string(200, 'd'));
+       }},
       {"a freeform file stops at line 1",
        "Input file for Annealing program.\r\n\r\nGeneral Parameters\r\nVERSION 0.1\r\nBLM  1.0E+0000\r\n",
        "Invalid numeric input", nullptr},
