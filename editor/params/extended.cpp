@@ -14,6 +14,7 @@ namespace {
 [[noreturn]] void Invalid() { throw Error("Invalid floating point operation"); }
 [[noreturn]] void DivisionByZero() { throw Error("Floating point division by zero"); }
 
+// Within a computation the extended range holds.
 long double Checked(long double r) {
   if (std::isnan(r)) Invalid();
   if (std::isinf(r)) throw Error("Floating point overflow");
@@ -21,14 +22,20 @@ long double Checked(long double r) {
   return r;
 }
 
-}  // namespace
+// A result must fit a real (a double): larger fails, smaller than its smallest normal value becomes 0.
+long double AsReal(long double r) {
+  r = Checked(r);
+  if (std::isinf(static_cast<double>(r))) throw Error("Floating point overflow");
+  if (r != 0 && std::fabs(r) < DBL_MIN) return 0.0L;
+  return r;
+}
 
-long double Multiply(long double a, long double b) {
+long double ExtendedMultiply(long double a, long double b) {
   if (std::isnan(a) || std::isnan(b)) Invalid();
   return Checked(a * b);
 }
 
-long double Divide(long double a, long double b) {
+long double ExtendedDivide(long double a, long double b) {
   if (std::isnan(a) || std::isnan(b)) Invalid();
   if (b == 0) {
     if (a == 0) Invalid();
@@ -37,7 +44,7 @@ long double Divide(long double a, long double b) {
   return Checked(a / b);
 }
 
-long double Power(long double base, long double exponent) {
+long double ExtendedPower(long double base, long double exponent) {
   if (std::isnan(base) || std::isnan(exponent)) Invalid();
   if (exponent == 0) return 1.0L;
   if (base == 0 && exponent > 0) return 0.0L;
@@ -46,12 +53,12 @@ long double Power(long double base, long double exponent) {
     long double x = base;
     long double result = 1.0L;
     for (;;) {
-      if (bits & 1) result = Multiply(result, x);
+      if (bits & 1) result = ExtendedMultiply(result, x);
       bits >>= 1;
       if (bits == 0) break;  // no square beyond the last bit: it could only overflow
-      x = Multiply(x, x);
+      x = ExtendedMultiply(x, x);
     }
-    return exponent < 0 ? Divide(1.0L, result) : result;
+    return exponent < 0 ? ExtendedDivide(1.0L, result) : result;
   }
   if (base < 0) Invalid();
   if (base == 0) DivisionByZero();  // the logarithm of 0, for a negative exponent
@@ -59,5 +66,13 @@ long double Power(long double base, long double exponent) {
   if (std::isnan(t)) Invalid();
   return Checked(std::exp(t));
 }
+
+}  // namespace
+
+long double Multiply(long double a, long double b) { return AsReal(ExtendedMultiply(a, b)); }
+
+long double Divide(long double a, long double b) { return AsReal(ExtendedDivide(a, b)); }
+
+long double Power(long double base, long double exponent) { return AsReal(ExtendedPower(base, exponent)); }
 
 }  // namespace params

@@ -6,8 +6,9 @@ namespace params {
 // annealing schedule. Results are checked explicitly (no floating-point
 // traps): an infinite result throws Error("Floating point overflow"), a NaN
 // result Error("Invalid floating point operation"), a division by zero
-// Error("Floating point division by zero"); a result below the smallest
-// normal long double (underflow, denormals) becomes 0.
+// Error("Floating point division by zero"). Inside a computation the extended
+// range holds; the result must fit a real (a double): beyond its range it fails
+// with the overflow error, below its smallest normal value it becomes 0.
 long double Multiply(long double a, long double b);
 long double Divide(long double a, long double b);
 

@@ -112,5 +112,20 @@ TEST(MultiplyDivide, Checks) {
   EXPECT_EQ(MessageOf([] { Multiply(NAN, 1); }), kInvalid);
 }
 
+// Results are reals: beyond a double's range they overflow although the extended range would hold
+// them, and below its smallest normal value they become 0; intermediates keep the extended range.
+TEST(Results, MustFitAReal) {
+  EXPECT_EQ(MessageOf([] { Multiply(1e300L, 1e10L); }), kOverflow);
+  EXPECT_EQ(MessageOf([] { Power(10, 400); }), kOverflow);
+  EXPECT_EQ(MessageOf([] { Power(0.5L, -2000); }), kOverflow);
+  EXPECT_EQ(MessageOf([] { Divide(1e300L, 1e-10L); }), kOverflow);
+  EXPECT_EQ(Multiply(1e-300L, 1e-30L), 0);
+  EXPECT_EQ(Power(0.5L, 2000), 0);
+  EXPECT_EQ(Power(10, -400), 0);
+  EXPECT_EQ(Divide(1e-300L, 1e30L), 0);
+  EXPECT_NEAR(Power(1e200L, 1.5L), 1e300L, 1e285L);  // fits a double
+  EXPECT_NEAR(Power(10, 300), 1e300L, 1e286L);         // the largest powers of ten still fit
+}
+
 }  // namespace
 }  // namespace params

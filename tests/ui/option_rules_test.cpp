@@ -67,6 +67,8 @@ TEST_F(Rules, FinalTemperatureByThePowerCases) {
       {"1E300", "1E300", "20", "before", "Floating point overflow."},
       {"10", "2", "2147483647", "before", "Floating point overflow."},
       {"1E-300", "1E-300", "20", "0", ""},  // too small becomes 0
+      {"1E300", "10", "10", "before", "Floating point overflow."},  // too large for a real
+      {"1", "0.5", "2000", "0", ""},        // too small for a real
   };
   for (const FinalCase& c : cases) {
     SCOPED_TRACE(std::string(c.initial) + " x " + c.cooling + " ^ " + c.decreases);
