@@ -168,8 +168,6 @@ inline char* put_record(char* out, const Prefix& sp, const Prefix& pu, double am
     return out;
 }
 
-inline bool is_plain_zero(std::string_view cell) { return cell.size() == 1 && cell[0] == '0'; }
-
 // ---- tabular to relational ----------------------------------------------------------
 
 struct alignas(64) TabularCounts {
