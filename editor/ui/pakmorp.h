@@ -271,7 +271,12 @@ class Tmain : public forms::Window {
 
   // The last read of filename failed, so its content is unknown: Save then asks for a name.
   bool readFailed_ = false;
-  // The cost-threshold values the collection step takes for the freeform writer; the fields
+  // The fill after a read and the collection before a write serve both file styles; the
+  // traditional file holds fewer values.
+  enum class FileStyle { Traditional, Freeform };
+  void FillControls(FileStyle style);
+  void CollectControls(FileStyle style);
+  // The cost-threshold values the collection step takes for the writers; the fields
   // costthresh, tpf1 and tpf2 keep what the last read put there.
   double writtenCostthresh_ = 0;
   double writtenTpf1_ = 0;

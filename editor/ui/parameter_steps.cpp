@@ -7,8 +7,10 @@
 
 // A read shows the file: boxes that an earlier read checked are cleared when this file says so,
 // and the rules keep the values the read puts in place (see the option rules' reading state).
-void Tmain::DisplayStep() {
+// The traditional file holds fewer values; its fill leaves the controls of the others alone.
+void Tmain::FillControls(FileStyle style) {
   ReadingScope scope(reading_);
+  const bool freeform = style == FileStyle::Freeform;
   const char sep = decimalSeparator();
   auto real = [sep](double v) { return params::FloatToStr(v, sep); };
   auto integer = [](std::int32_t v) { return params::IntToStr(v); };
@@ -17,8 +19,13 @@ void Tmain::DisplayStep() {
   Edit8->setText(real(prop));
   Edit10->setText(real(outbest));
 
-  CheckBox14->setChecked(outbest >= 0);
-  Edit10->setEnabled(CheckBox14->checked());
+  if (freeform) {
+    CheckBox14->setChecked(outbest >= 0);
+    Edit10->setEnabled(CheckBox14->checked());
+  } else if (outbest < 0) {
+    // Only cleared here, never checked: this style leaves the speed-up box to the freeform file.
+    CheckBox14->setChecked(false);
+  }
 
   Edit9->setText(integer(iseed));
   if (iseed < 0) {
@@ -58,35 +65,41 @@ void Tmain::DisplayStep() {
   CheckBox7->setChecked(params::SaveBoxChecked(savesen));
   CheckBox8->setChecked(params::SaveBoxChecked(savespecies));
   CheckBox11->setChecked(params::SaveBoxChecked(savesumsoln));
-  CheckBox18->setChecked(params::SaveBoxChecked(savelog));
-  CheckBox19->setChecked(params::SaveBoxChecked(savesnapsteps));
-  CheckBox20->setChecked(params::SaveBoxChecked(savesnapchanges));
+  if (freeform) {
+    CheckBox18->setChecked(params::SaveBoxChecked(savelog));
+    CheckBox19->setChecked(params::SaveBoxChecked(savesnapsteps));
+    CheckBox20->setChecked(params::SaveBoxChecked(savesnapchanges));
+    Edit23->setText(integer(savesnapfrequency));
+  }
 
-  Edit23->setText(integer(savesnapfrequency));
-
+  // The traditional file holds no log flag, so only the freeform test looks at it.
   CheckBox10->setChecked(savesen == 2 || savespecies == 2 || savesummary == 2 || savesumsoln == 2 ||
-                         savebest == 2 || saverun == 2 || savelog == 2);
+                         savebest == 2 || saverun == 2 || (freeform && savelog == 2));
 
   Edit16->setText(savename);
-  Edit12->setText(specname);
-  Edit15->setText(puname);
-  Edit20->setText(puvsprname);
+  if (freeform) {
+    Edit12->setText(specname);
+    Edit15->setText(puname);
+    Edit20->setText(puvsprname);
 
-  Edit21->setText(blockdefname);
-  Edit21->setEnabled(!blockdefname.empty());
-  CheckBox12->setChecked(Edit21->enabled());
+    Edit21->setText(blockdefname);
+    Edit21->setEnabled(!blockdefname.empty());
+    CheckBox12->setChecked(Edit21->enabled());
 
-  Edit22->setText(boundaryname);
-  Edit22->setEnabled(!boundaryname.empty());
-  CheckBox13->setChecked(Edit22->enabled());
+    Edit22->setText(boundaryname);
+    Edit22->setEnabled(!boundaryname.empty());
+    CheckBox13->setChecked(Edit22->enabled());
 
-  ComboBox4->setItemIndex(itimptype);
-  ComboBoxClumpType->setItemIndex(clumptype);
+    ComboBox4->setItemIndex(itimptype);
+    ComboBoxClumpType->setItemIndex(clumptype);
+  }
 
   const bool snapshots = CheckBox19->checked() || CheckBox20->checked();
   Edit23->setVisible(snapshots);
   Label29->setVisible(snapshots);
 }
+
+void Tmain::DisplayStep() { FillControls(FileStyle::Freeform); }
 
 void Tmain::SetControls() {
   const params::RunModeBoxes boxes = params::BoxesFromRunMode(runopts);
@@ -99,7 +112,10 @@ void Tmain::SetControls() {
   ComboBox1->setItemIndex(heurotype);
 }
 
-void Tmain::CollectionStep() {
+// The controls to the fields, in the order of the collection step; a text that is not a number
+// ends it there. The traditional file holds fewer values and leaves the other fields alone.
+void Tmain::CollectControls(FileStyle style) {
+  const bool freeform = style == FileStyle::Freeform;
   blm = RealOf(*Edit3);
   prop = RealOf(*Edit8);
   misslevel = RealOf(*Edit19);
@@ -111,11 +127,13 @@ void Tmain::CollectionStep() {
   savesen = params::SaveCode(CheckBox7->checked(), arcView);
   savespecies = params::SaveCode(CheckBox8->checked(), arcView);
   savesumsoln = params::SaveCode(CheckBox11->checked(), arcView);
-  savelog = params::SaveCode(CheckBox18->checked(), arcView);
-  savesnapsteps = params::SaveCode(CheckBox19->checked(), arcView);
-  savesnapchanges = params::SaveCode(CheckBox20->checked(), arcView);
+  if (freeform) {
+    savelog = params::SaveCode(CheckBox18->checked(), arcView);
+    savesnapsteps = params::SaveCode(CheckBox19->checked(), arcView);
+    savesnapchanges = params::SaveCode(CheckBox20->checked(), arcView);
 
-  savesnapfrequency = IntOf(*Edit23);
+    savesnapfrequency = IntOf(*Edit23);
+  }
 
   savename = params::CutText(Edit16->text(), params::kShortText);
 
@@ -129,23 +147,31 @@ void Tmain::CollectionStep() {
 
   verbose = ComboBox2->itemIndex();
   runopts = params::RunModeFromBoxes(cbxAnnealOn->checked(), cbxHeuroOn->checked(), cbxItImpOn->checked());
-  itimptype = ComboBox4->itemIndex();
-  clumptype = ComboBoxClumpType->itemIndex();
-  if (itimptype < 0) itimptype = 0;
+  if (freeform) {
+    itimptype = ComboBox4->itemIndex();
+    clumptype = ComboBoxClumpType->itemIndex();
+    if (itimptype < 0) itimptype = 0;
+  }
   heurotype = ComboBox1->itemIndex();
 
   indir = params::OrDefault(params::CutText(Edit17->text(), params::kLongText), params::kEmptyDirectory);
   outdir = params::OrDefault(params::CutText(Edit18->text(), params::kLongText), params::kEmptyDirectory);
 
-  specname = params::OrDefault(params::CutText(Edit12->text(), params::kShortText), params::kDefaultSpecName);
-  puname = params::OrDefault(params::CutText(Edit15->text(), params::kShortText), params::kDefaultPuName);
-  puvsprname = params::OrDefault(params::CutText(Edit20->text(), params::kShortText), params::kDefaultPuvsprName);
-  boundaryname =
-      params::OrDefault(params::CutText(Edit22->text(), params::kShortText), params::kDefaultBoundaryName);
-  blockdefname =
-      params::OrDefault(params::CutText(Edit21->text(), params::kShortText), params::kDefaultBlockDefName);
+  if (freeform) {
+    specname = params::OrDefault(params::CutText(Edit12->text(), params::kShortText), params::kDefaultSpecName);
+    puname = params::OrDefault(params::CutText(Edit15->text(), params::kShortText), params::kDefaultPuName);
+    puvsprname =
+        params::OrDefault(params::CutText(Edit20->text(), params::kShortText), params::kDefaultPuvsprName);
+    boundaryname =
+        params::OrDefault(params::CutText(Edit22->text(), params::kShortText), params::kDefaultBoundaryName);
+    blockdefname =
+        params::OrDefault(params::CutText(Edit21->text(), params::kShortText), params::kDefaultBlockDefName);
+  }
 
+  // Written, but not stored in costthresh, tpf1 and tpf2.
   writtenCostthresh_ = RealOf(*Edit13);
   writtenTpf1_ = RealOf(*Edit14);
   writtenTpf2_ = RealOf(*Edit1);
 }
+
+void Tmain::CollectionStep() { CollectControls(FileStyle::Freeform); }

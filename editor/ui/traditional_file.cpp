@@ -73,105 +73,13 @@ void Tmain::LoadFile() {
   FillTraditional();
 }
 
-// The fill of the freeform display step, less what this file does not hold. Boxes that an
-// earlier read checked are cleared when this file says so, and every box shows the value read.
-void Tmain::FillTraditional() {
-  ReadingScope scope(reading_);
-  const char sep = decimalSeparator();
-  auto real = [sep](double v) { return params::FloatToStr(v, sep); };
-  auto integer = [](std::int32_t v) { return params::IntToStr(v); };
-
-  Edit3->setText(real(blm));
-  Edit8->setText(real(prop));
-  Edit10->setText(real(outbest));
-  // Only cleared here, never checked: this style leaves the speed-up box to the freeform file.
-  if (outbest < 0) CheckBox14->setChecked(false);
-
-  Edit9->setText(integer(iseed));
-  if (iseed < 0) {
-    Edit9->setEnabled(false);
-    CheckBox9->setChecked(false);
-  } else {
-    CheckBox9->setChecked(true);
-  }
-
-  Edit5->setText(integer(iterations));
-  FillSchedule();
-  Edit11->setText(integer(repeats));
-
-  Edit13->setText(real(costthresh));
-  Edit14->setText(real(tpf1));
-  Edit1->setText(real(tpf2));
-
-  const bool threshold = costthresh > 0;
-  CheckBox3->setChecked(threshold);
-  Edit13->setEnabled(threshold);
-  Edit14->setEnabled(threshold);
-  Edit1->setEnabled(threshold);
-
-  ComboBox2->setItemIndex(verbose);
-
-  SetControls();
-
-  FillAdaptive();
-
-  Edit17->setText(indir);
-  Edit18->setText(outdir);
-  Edit19->setText(real(misslevel));
-
-  CheckBox4->setChecked(params::SaveBoxChecked(saverun));
-  CheckBox5->setChecked(params::SaveBoxChecked(savebest));
-  CheckBox6->setChecked(params::SaveBoxChecked(savesummary));
-  CheckBox7->setChecked(params::SaveBoxChecked(savesen));
-  CheckBox8->setChecked(params::SaveBoxChecked(savespecies));
-  CheckBox11->setChecked(params::SaveBoxChecked(savesumsoln));
-
-  CheckBox10->setChecked(savesen == 2 || savespecies == 2 || savesummary == 2 || savesumsoln == 2 ||
-                         savebest == 2 || saverun == 2);
-
-  Edit16->setText(savename);
-
-  const bool snapshots = CheckBox19->checked() || CheckBox20->checked();
-  Edit23->setVisible(snapshots);
-  Label29->setVisible(snapshots);
-}
+// The fill of the freeform display step, less what this file does not hold.
+void Tmain::FillTraditional() { FillControls(FileStyle::Traditional); }
 
 bool Tmain::SaveFile() {
   if (!CheckChoice()) return false;
 
-  blm = RealOf(*Edit3);
-  prop = RealOf(*Edit8);
-  misslevel = RealOf(*Edit19);
-
-  const bool arcView = CheckBox10->checked();
-  saverun = params::SaveCode(CheckBox4->checked(), arcView);
-  savebest = params::SaveCode(CheckBox5->checked(), arcView);
-  savesummary = params::SaveCode(CheckBox6->checked(), arcView);
-  savesen = params::SaveCode(CheckBox7->checked(), arcView);
-  savespecies = params::SaveCode(CheckBox8->checked(), arcView);
-  savesumsoln = params::SaveCode(CheckBox11->checked(), arcView);
-
-  savename = params::CutText(Edit16->text(), params::kShortText);
-
-  iterations = IntOf(*Edit5);
-  Tinit = RealOf(*Edit4);
-  Tcool = RealOf(*Edit6);
-  Titns = IntOf(*Edit2);
-  iseed = IntOf(*Edit9);
-  outbest = RealOf(*Edit10);
-  repeats = IntOf(*Edit11);
-
-  verbose = ComboBox2->itemIndex();
-  runopts = params::RunModeFromBoxes(cbxAnnealOn->checked(), cbxHeuroOn->checked(), cbxItImpOn->checked());
-  heurotype = ComboBox1->itemIndex();
-
-  indir = params::OrDefault(params::CutText(Edit17->text(), params::kLongText), params::kEmptyDirectory);
-  outdir = params::OrDefault(params::CutText(Edit18->text(), params::kLongText), params::kEmptyDirectory);
-
-  // Written, but not stored in costthresh, tpf1 and tpf2.
-  const double threshold = RealOf(*Edit13);
-  const double penaltyA = RealOf(*Edit14);
-  const double penaltyB = RealOf(*Edit1);
+  CollectControls(FileStyle::Traditional);
 
   std::string out;
   auto line = [&out](const std::string& text) {
@@ -191,9 +99,9 @@ bool Tmain::SaveFile() {
   integer(iseed);
   real(outbest);
   integer(repeats);
-  real(threshold);
-  real(penaltyA);
-  real(penaltyB);
+  real(writtenCostthresh_);
+  real(writtenTpf1_);
+  real(writtenTpf2_);
   integer(saverun);
   integer(savebest);
   integer(savesummary);
