@@ -23,13 +23,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_io.h"
+
 namespace {
 
-[[noreturn]] void die(const char* what, const char* name)
-{
-    std::fprintf(stderr, "benchtool: %s %s: %s\n", what, name, std::strerror(errno));
-    std::exit(2);
-}
+using bench::Out;
+using bench::arg_u64;
+using bench::die;
 
 // splitmix64 finaliser: spreads the per-line hash over all 64 bits.
 std::uint64_t mix(std::uint64_t z)
@@ -40,58 +40,7 @@ std::uint64_t mix(std::uint64_t z)
     return z ^ (z >> 31);
 }
 
-// Buffered writer for slices of files of hundreds of MB.
-class Out {
-public:
-    explicit Out(const char* name) : name_(name)
-    {
-        fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd_ < 0) die("cannot create", name);
-        buf_.resize(1 << 22);
-    }
-    ~Out()
-    {
-        flush();
-        if (::close(fd_) != 0) die("cannot close", name_);
-    }
-    void reserve(std::size_t n)
-    {
-        if (buf_.size() - len_ < n) flush();
-    }
-    void put(char c) { buf_[len_++] = c; }
-    void put(std::string_view s)
-    {
-        std::memcpy(buf_.data() + len_, s.data(), s.size());
-        len_ += s.size();
-    }
-    void flush()
-    {
-        std::size_t off = 0;
-        while (off < len_) {
-            ssize_t w = ::write(fd_, buf_.data() + off, len_ - off);
-            if (w < 0) die("cannot write", name_);
-            off += static_cast<std::size_t>(w);
-        }
-        len_ = 0;
-    }
 
-private:
-    const char* name_;
-    int fd_;
-    std::vector<char> buf_;
-    std::size_t len_ = 0;
-};
-
-std::uint64_t arg_u64(const char* s)
-{
-    std::uint64_t v = 0;
-    auto r = std::from_chars(s, s + std::strlen(s), v);
-    if (r.ec != std::errc() || *r.ptr) {
-        std::fprintf(stderr, "benchtool: not a count: %s\n", s);
-        std::exit(2);
-    }
-    return v;
-}
 
 struct Mapped {
     const char* p = nullptr;

@@ -16,13 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_io.h"
+
 namespace {
 
-[[noreturn]] void die(const char* what, const char* name)
-{
-    std::fprintf(stderr, "benchtool: %s %s: %s\n", what, name, std::strerror(errno));
-    std::exit(2);
-}
+using bench::Out;
+using bench::arg_u64;
 
 // splitmix64: fixed seeds give the same files on every machine.
 struct Rng {
@@ -37,76 +36,20 @@ struct Rng {
     std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>((next() >> 32) * n >> 32); }
 };
 
-// Buffered writer: the files are hundreds of MB, stdio per field would dominate.
-class Out {
-public:
-    explicit Out(const char* name) : name_(name)
-    {
-        fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd_ < 0) die("cannot create", name);
-        buf_.resize(1 << 22);
-    }
-    ~Out()
-    {
-        flush();
-        if (::close(fd_) != 0) die("cannot close", name_);
-    }
-    void reserve(std::size_t n)
-    {
-        if (buf_.size() - len_ < n) flush();
-    }
-    void put(char c) { buf_[len_++] = c; }
-    void put(std::string_view s)
-    {
-        std::memcpy(buf_.data() + len_, s.data(), s.size());
-        len_ += s.size();
-    }
-    void num(std::uint64_t v)
-    {
-        auto r = std::to_chars(buf_.data() + len_, buf_.data() + buf_.size(), v);
-        len_ = static_cast<std::size_t>(r.ptr - buf_.data());
-    }
-    // Six decimals, never all zero: the same text the converter writes for a
-    // fractional amount, so the lines of a sorted output match the input's.
-    void fixed6(std::uint32_t whole, std::uint32_t micro)
-    {
-        num(whole);
-        put('.');
-        char d[6];
-        for (int i = 5; i >= 0; --i) {
-            d[i] = static_cast<char>('0' + micro % 10);
-            micro /= 10;
-        }
-        put(std::string_view(d, 6));
-    }
-    void flush()
-    {
-        std::size_t off = 0;
-        while (off < len_) {
-            ssize_t w = ::write(fd_, buf_.data() + off, len_ - off);
-            if (w < 0) die("cannot write", name_);
-            off += static_cast<std::size_t>(w);
-        }
-        len_ = 0;
-    }
-
-private:
-    const char* name_;
-    int fd_;
-    std::vector<char> buf_;
-    std::size_t len_ = 0;
-};
-
-std::uint64_t arg_u64(const char* s)
+// Six decimals, never all zero: the same text the converter writes for a
+// fractional amount, so the lines of a sorted output match the input's.
+void put_fixed6(Out& out, std::uint32_t whole, std::uint32_t micro)
 {
-    std::uint64_t v = 0;
-    auto r = std::from_chars(s, s + std::strlen(s), v);
-    if (r.ec != std::errc() || *r.ptr) {
-        std::fprintf(stderr, "benchtool: not a count: %s\n", s);
-        std::exit(2);
+    out.num(whole);
+    out.put('.');
+    char d[6];
+    for (int i = 5; i >= 0; --i) {
+        d[i] = static_cast<char>('0' + micro % 10);
+        micro /= 10;
     }
-    return v;
+    out.put(std::string_view(d, 6));
 }
+
 
 // Mostly zeros; the rest half whole numbers, half decimals of one to three places.
 int gen_tabular(const char* file, std::uint64_t units, std::uint64_t species)
@@ -152,7 +95,7 @@ void amount(Out& out, Rng& rng)
     else if (r < 50)
         out.num(1 + rng.below(5000));
     else
-        out.fixed6(rng.below(1000), 1 + rng.below(999999));
+        put_fixed6(out, rng.below(1000), 1 + rng.below(999999));
 }
 
 // Selection sampling: exactly k of n, ascending, in one pass.

@@ -6,6 +6,7 @@
 
 #include "params/error.h"
 #include "params/numbers.h"
+#include "message_of.h"
 
 namespace params {
 namespace {
@@ -14,15 +15,6 @@ constexpr const char* kOverflow = "Floating point overflow";
 constexpr const char* kZeroDivide = "Floating point division by zero";
 constexpr const char* kInvalid = "Invalid floating point operation";
 
-template <typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 TEST(Power, CasesInTheirOrder) {
   const struct {

@@ -15,6 +15,7 @@
 #include "params/io_error.h"
 #include "params/line_reader.h"
 #include "params/traditional_scan.h"
+#include "message_of.h"
 
 namespace params {
 namespace {
@@ -52,15 +53,6 @@ class TempDir : public ::testing::Test {
   std::string dir_;
 };
 
-template <typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 std::vector<std::string> Lines(const std::string& path) {
   LineReader reader(path);

@@ -5,19 +5,11 @@
 #include <random>
 
 #include "params/error.h"
+#include "message_of.h"
 
 namespace params {
 namespace {
 
-template <typename F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // Built by append: GCC 12 warns falsely (-Wrestrict) on "'" + std::string(...).
 std::string Quoted(std::string_view text, std::string_view tail) {
