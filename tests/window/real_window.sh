@@ -87,8 +87,10 @@ start "$folder"
 wait_for 100 visible "Input File Editor for Tarsel" || fail "no window 'Input File Editor for Tarsel'"
 main=$(window "Input File Editor for Tarsel")
 if visible "Pakmor"; then fail "an error box came up although input.dat is complete"; fi
-geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
-[ "$geometry" = "417x449" ] || fail "window size $geometry, not 417x449"
+# The window settles to its size one event-loop turn after it appears; a loaded machine takes longer.
+size() { xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p'; }
+wait_for 50 bash -c "[ \"\$(xdotool getwindowgeometry $main | sed -n 's/.*Geometry: //p')\" = 417x449 ]" ||
+  fail "window size $(size), not 417x449"
 xdotool windowfocus --sync "$main"
 import -window root "$shots/real-window.png"
 
