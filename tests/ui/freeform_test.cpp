@@ -124,7 +124,7 @@ TEST_F(Freeform, OptionalNamesAndMemoShapeTheLayout) {
 }
 
 TEST_F(Freeform, ShippedExampleReadsCompleteAndWritesBackUnchanged) {
-  const std::string example = ReadBytes(std::string(TEST_DATA_DIR) + "/../../../examples/input.dat");
+  const std::string example = ReadBytes(std::string(EXAMPLES_DIR) + "/input.dat");
   ASSERT_FALSE(example.empty());
   readBytes(example);
   EXPECT_FALSE(warning.WarningActive);
