@@ -197,8 +197,10 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
         ++counts.planning_units;
         Prefix pu = make_prefix(read_id(cell.data(), cell.data() + cell.size()));
         std::size_t k = 0;
-        auto amount_cell = [&](std::string_view c) {
-            double amount = read_amount_quick(c.data(), c.data() + c.size());
+        // The amount of column k: a record when it is above 0. Type 1 never gets here past
+        // its species table; type 5 numbers any further column from the base index. Inlined
+        // at each use, as the hot paths of both types go through it.
+        auto take = [&](double amount) __attribute__((always_inline)) {
             if (amount > 0) {
                 if (job.to_hectares) amount /= 10000;
                 char* p = out.room(kLineRoom);
@@ -209,6 +211,7 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
             }
             ++k;
         };
+        auto amount_cell = [&](std::string_view c) { take(read_amount_quick(c.data(), c.data() + c.size())); };
         static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         // A plain number read while it is scanned: [c, p) digits with at most one '.', then a
         // cell end; false (p left anywhere in the cell) for any other cell.
@@ -247,15 +250,7 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
                 const char* c = p;
                 double amount;
                 if (plain_number(c, p, amount)) {
-                    if (amount > 0) {
-                        if (job.to_hectares) amount /= 10000;
-                        char* o = out.room(kLineRoom);
-                        if (k < nspecies) o = put_record(o, species[k], pu, amount);
-                        else o = put_record(o, make_prefix(job.base_species_index + static_cast<std::int64_t>(k)), pu, amount);
-                        out.commit(o);
-                        ++counts.records;
-                    }
-                    ++k;
+                    take(amount);
                     continue;
                 }
                 while (p < le && kFieldClasses[*p] == 0) ++p;
@@ -289,12 +284,7 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
             }
             double amount;
             if (plain_number(c, p, amount)) {
-                if (amount > 0) {
-                    char* o = out.room(kLineRoom);
-                    out.commit(put_record(o, species[k], pu, amount));
-                    ++counts.records;
-                }
-                ++k;
+                take(amount);
                 continue;
             }
             while (p < le && kFieldClasses[*p] == 0) ++p;
