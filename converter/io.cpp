@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "progress.hpp"
+
 namespace zorbel {
 
 namespace {
@@ -52,6 +54,8 @@ bool write_all(int fd, const char* p, std::size_t n) {
 }  // namespace
 
 void abort_program(const std::string& message) {
+    // The message starts on a clean line, also where both streams share a terminal.
+    progress::erase_for_exit();
     {
         std::lock_guard<std::mutex> lock(g_open_mutex);
         for (OutputFile* f : g_open_outputs) f->flush_quietly();
@@ -174,6 +178,7 @@ bool InputFile::fill(std::size_t want) {
             break;
         }
         end_ += static_cast<std::size_t>(r);
+        progress::add_bytes_read(static_cast<std::uint64_t>(r));
         if (end_ == cap_) break;
     }
     return end_ > before;

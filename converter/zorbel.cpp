@@ -17,6 +17,7 @@
 #include "heapsort.hpp"
 #include "io.hpp"
 #include "numbers.hpp"
+#include "progress.hpp"
 
 #ifndef ZORBEL_DEBUG_SORT
 #define ZORBEL_DEBUG_SORT 0
@@ -376,6 +377,7 @@ TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const Tabular
                 total.planning_units += counts[t].planning_units;
                 total.ignored_cells += counts[t].ignored_cells;
             }
+            progress::set_records(static_cast<std::uint64_t>(total.records));
             writer.hand(&set, parts);
         }
     }
@@ -554,6 +556,7 @@ std::size_t read_records(InputFile& in, RecordStore& store, bool pu_first, std::
             texts[t] = parse_record_lines(pieces[t].begin, pieces[t].end, base, offsets[t], pu_first, items, by_pu);
         });
         for (unsigned t = 0; t < parts; ++t) text_bytes += texts[t];
+        progress::set_records(n);
     }
     return n;
 }
@@ -742,6 +745,7 @@ void ExecuteMatrixConversion_Tabular_To_Relational(const std::string& input, con
 
     InputFile in;
     if (!in.open(input)) abort_not_found(input);
+    progress::start(in.regular_size());
     if (same_file(in.fd(), output)) abort_same_file(output);
 
     // The header: its first cell heads the planning-unit column, each further cell is a species id.
@@ -766,6 +770,7 @@ void ExecuteMatrixConversion_Tabular_To_Relational(const std::string& input, con
     in.close();
     out.close();
     finish_debug_log();
+    progress::finish();
     print_counts(counts, static_cast<std::int64_t>(species.size()), true);
 }
 
@@ -788,6 +793,7 @@ void ExecuteMatrixConversion_Tabular_To_Relational_AddSpeciesIndex(const std::st
     const std::string spname = species_name_file_name(output);
     InputFile in;
     if (!in.open(input)) abort_not_found(input);
+    progress::start(in.regular_size());
     if (same_file(in.fd(), output)) abort_same_file(output);
     if (same_file(in.fd(), spname)) abort_same_file(spname);
 
@@ -827,6 +833,7 @@ void ExecuteMatrixConversion_Tabular_To_Relational_AddSpeciesIndex(const std::st
     out.close();
     names.close();
     finish_debug_log();
+    progress::finish();
     print_counts(counts, static_cast<std::int64_t>(species.size()), false);
 }
 
@@ -844,6 +851,7 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
 
     InputFile in;
     if (!in.open(input)) abort_not_found(input);
+    progress::start(in.regular_size());
     if (same_file(in.fd(), output)) abort_same_file(output);
 
     // The first line is a header whatever it holds.
@@ -858,6 +866,7 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
     std::size_t text_bytes = 0;
     const std::size_t n = read_records(in, store, conversion_type == 4, text_bytes, items, item_room, by_pu);
     in.close();
+    progress::reading_done();
 
     OutputFile out;
     if (!out.create(output)) abort_cannot_create(output);
@@ -896,6 +905,7 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
 
     out.close();
     finish_debug_log();
+    progress::finish();
     say("conversion finished\n");
     say_count(static_cast<std::int64_t>(n), " records processed\n");
 }
