@@ -180,7 +180,6 @@ struct alignas(64) TabularCounts {
 struct TabularJob {
     // Type 1: one species id per column, nothing beyond. Type 5: base index plus k.
     const std::vector<Prefix>* species = nullptr;
-    bool species_table = true;
     std::int64_t base_species_index = 0;
     bool zero_fill = false;
     bool to_hectares = false;
@@ -294,7 +293,6 @@ void tabular_piece(const TabularJob& job, const char* s, const char* e, TextBuff
     });
 }
 
-// Converts every data line after the header, in order, on every processor.
 // Writes one block's worker buffers, in order, on its own thread while the next block is
 // converted. One block at a time: hand() waits until the previous one is out.
 class BlockWriter {
@@ -523,7 +521,6 @@ std::size_t parse_record_lines(const char* s, const char* e, MatrixRecord* out, 
     return text;
 }
 
-// Reads every record after the header line, in file order.
 // Reads every record after the header line, in file order. When the input's size bounds
 // the count, the sort items are made on the way into `items` (room for that bound).
 std::size_t read_records(InputFile& in, RecordStore& store, bool pu_first, std::size_t& text_bytes,
@@ -823,7 +820,6 @@ void ExecuteMatrixConversion_Tabular_To_Relational_AddSpeciesIndex(const std::st
 
     TabularJob job;
     job.species = &species;
-    job.species_table = false;
     job.base_species_index = base_species_index;
     job.zero_fill = true;
     job.to_hectares = convert_m2_to_hectares != 0;
