@@ -4,6 +4,8 @@
 // the trace, and the checks made before any file is created.
 #include <gtest/gtest.h>
 
+#include "cli_harness.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,126 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Folder entries: a name ending in "/" is a folder, "name@" a symbolic link to the content,
-// "name=" a hard link to the entry the content names.
-using Files = std::map<std::string, std::string>;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void put(const fs::path& p, const std::string& content) {
-    fs::create_directories(p.parent_path());
-    std::ofstream f(p, std::ios::binary);
-    f << content;
-}
-
-struct Result {
-    std::string out, err;
-    int status = -1;
-    Files files;
-};
-
-Result run(const char* binary, const std::vector<std::string>& args, const Files& inputs) {
-    const fs::path root = fs::temp_directory_path() / ("zorbel_review_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    const fs::path work = root / "work";
-    fs::create_directories(work);
-    for (const auto& [name, content] : inputs) {
-        const std::string bare = name.substr(0, name.size() - 1);
-        if (name.back() == '/') fs::create_directories(work / name);
-        else if (name.back() == '@') fs::create_symlink(content, work / bare);
-        else if (name.back() != '=') put(work / name, content);
-    }
-    // Hard links once their targets exist.
-    for (const auto& [name, content] : inputs)
-        if (name.back() == '=') fs::create_hard_link(work / content, work / name.substr(0, name.size() - 1));
-    const fs::path out = root / "stdout", err = root / "stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(work.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
-            !std::freopen(err.c_str(), "w", stderr))
-            ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(binary)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(binary, argv.data());
-        ::_exit(127);
-    }
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
-    Result r;
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    for (auto it = fs::recursive_directory_iterator(work); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = it->path().lexically_relative(work).string();
-        if (it->is_symlink()) r.files[rel + "@"] = fs::read_symlink(it->path()).string();
-        else if (it->is_directory()) r.files[rel + "/"] = "";
-        else r.files[rel] = slurp(it->path());
-    }
-    fs::remove_all(root);
-    return r;
-}
-
-const std::string kBanner =
-    "\n        Tarsel matrix converter v1.2 \n\n"
-    "   Written by the Tarsel tools developers\n\n"
-    "   tarsel-tools@example.org\n\n";
-
-const std::string kUsage =
-    "\nNOTE: Input field order is assumed to be species,pu,amount\n\n"
-    "Usage: zorbel [conversion type] [input file name] [output file name]\n"
-    "                   {value} {suppress header row} {convert m2 to hectares}\n\n"
-    "Where conversion type is:\n\n"
-    "  1 Tabular format to relational format.\n"
-    "  2 Species order to planning unit order.\n"
-    "  3 Planning unit to species order order.\n"
-    "  4 Species order to planning unit order,\n"
-    "    input field order is pu,species,amount.\n"
-    "  5 Tabular format to relational format,\n"
-    "    add value to base species index.\n\n"
-    "Parameters in {curly brackets} apply only to conversion type 5.\n";
-
-const std::string kRel = "species,pu,amount\n";
-const std::string kNames = "speciesindex,speciesname\n";
-
-std::string head1(const std::string& in, const std::string& out) {
-    return kBanner + "Tarsel matrix converter v1.2\n\nConversion type is tabular format to relational format.\n"
-                     "[input file name] " + in + "\n[output file name] " + out + "\n\n";
-}
-
-std::string head5(const std::string& in, const std::string& out, const std::string& base, bool suppress,
-                  bool hectares) {
-    return kBanner +
-           "Tarsel matrix converter v1.2\n\nConversion type is tabular format to relational format, add number to "
-           "base species index.\n[input file name] " + in + "\n[output file name] " + out +
-           "\n[base species index] " + base + "\n[suppress header row] " + (suppress ? "yes" : "no") +
-           "\n[convert m2 to hectares] " + (hectares ? "yes" : "no") + "\n\n";
-}
-
-std::string head_order(int type, const std::string& in, const std::string& out) {
-    const char* line = type == 2   ? "Conversion type is species order to planning unit order.\n"
-                       : type == 3 ? "Conversion type is planning unit order to species order.\n"
-                                   : "Conversion type is species order to planning unit order, input field order "
-                                     "is pu,species,amount.\n";
-    return kBanner + "Tarsel matrix converter v1.2\n\n" + line + "[input file name] " + in + "\n[output file name] " +
-           out + "\n\n";
-}
-
-std::string counts(long records, long pus, long species) {
-    return "conversion finished\n" + std::to_string(records) + " records processed\n" + std::to_string(pus) +
-           " planning units\n" + std::to_string(species) + " species\n";
-}
-
-std::string counts_order(long records) {
-    return "conversion finished\n" + std::to_string(records) + " records processed\n";
-}
-
-std::string aborting(const std::string& what) { return what + "\nAborting Program."; }
+using namespace zorbel_cli;
 
 // The common runs: type 1 or 2..4 on in.csv to out.csv, type 5 with a base index.
 std::string ok1(long rec, long pus, long sp) { return head1("in.csv", "out.csv") + counts(rec, pus, sp); }
@@ -158,7 +41,7 @@ struct Case {
 
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
-    const Result r = run(c.debug_build ? ZORBEL_DEBUGSORT_BIN : ZORBEL_BIN, c.args, c.inputs);
+    const Result r = run_zorbel(c.debug_build ? ZORBEL_DEBUGSORT_BIN : ZORBEL_BIN, c.args, c.inputs);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -395,7 +278,7 @@ TEST(Review, EqualKeysAtEverySmallSize) {
                 std::string expected = kRel;
                 for (const auto& r : a)
                     expected += std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "\n";
-                const Result r = run(ZORBEL_BIN, {std::to_string(type), "in.csv", "out.csv"}, {{"in.csv", in}});
+                const Result r = run_zorbel(ZORBEL_BIN, {std::to_string(type), "in.csv", "out.csv"}, {{"in.csv", in}});
                 ASSERT_EQ(r.status, 0);
                 ASSERT_EQ(r.files.at("out.csv"), expected) << "type " << type << ", " << n << " records, "
                                                            << distinct << " distinct keys";
