@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -59,6 +60,15 @@ void say_count(std::int64_t n, const char* what) {
 
 [[noreturn]] void abort_same_file(const std::string& name) {
     abort_program("input and output matrix files are the same file " + name + "\nAborting Program.");
+}
+
+// Opens the input, or ends the run; then, before anything is created, makes sure that no file
+// the conversion writes is the input itself.
+void open_input(InputFile& in, const std::string& input, std::initializer_list<const std::string*> outputs) {
+    if (!in.open(input)) abort_not_found(input);
+    progress::start(in.regular_size());
+    for (const std::string* output : outputs)
+        if (same_file(in.fd(), *output)) abort_same_file(*output);
 }
 
 // ---- parallel work ------------------------------------------------------------------
@@ -741,9 +751,7 @@ void ExecuteMatrixConversion_Tabular_To_Relational(const std::string& input, con
     say("\n\n");
 
     InputFile in;
-    if (!in.open(input)) abort_not_found(input);
-    progress::start(in.regular_size());
-    if (same_file(in.fd(), output)) abort_same_file(output);
+    open_input(in, input, {&output});
 
     // The header: its first cell heads the planning-unit column, each further cell is a species id.
     std::vector<Prefix> species;
@@ -789,10 +797,7 @@ void ExecuteMatrixConversion_Tabular_To_Relational_AddSpeciesIndex(const std::st
 
     const std::string spname = species_name_file_name(output);
     InputFile in;
-    if (!in.open(input)) abort_not_found(input);
-    progress::start(in.regular_size());
-    if (same_file(in.fd(), output)) abort_same_file(output);
-    if (same_file(in.fd(), spname)) abort_same_file(spname);
+    open_input(in, input, {&output, &spname});
 
     OutputFile out;
     if (!out.create(output)) abort_cannot_create(output);
@@ -846,9 +851,7 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
     say("\n\n");
 
     InputFile in;
-    if (!in.open(input)) abort_not_found(input);
-    progress::start(in.regular_size());
-    if (same_file(in.fd(), output)) abort_same_file(output);
+    open_input(in, input, {&output});
 
     // The first line is a header whatever it holds.
     std::string_view header;
