@@ -141,11 +141,14 @@ inline Outcome RunProgram(const std::vector<std::string>& argv, const std::strin
     ::dup2(o, 1);
     ::dup2(e, 2);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    // Opened before the rights are dropped: the build tree may lie in a folder nobody cannot enter.
+    int program = ::open(argv[0].c_str(), O_RDONLY | O_CLOEXEC);
+    if (program < 0) ::_exit(127);
     if (asNobody && IsRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    ::execv(args[0], args.data());
+    ::fexecve(program, args.data(), environ);
     ::_exit(127);
   }
   int status = 0;
