@@ -72,6 +72,11 @@ class Tmain : public forms::Window {
   std::string boundaryname;  // text[30]
   std::string blockdefname;  // text[30]
   std::string tempstr;
+  // The cost-threshold values the collection step takes for the writers; the fields
+  // costthresh, tpf1 and tpf2 keep what the last read put there.
+  double writtenCostthresh = 0;
+  double writtenTpf1 = 0;
+  double writtenTpf2 = 0;
 
   // ---- Controls directly on the window ----
   forms::Button* Button1 = nullptr;       // Load
@@ -276,11 +281,6 @@ class Tmain : public forms::Window {
   enum class FileStyle { Traditional, Freeform };
   void FillControls(FileStyle style);
   void CollectControls(FileStyle style);
-  // The cost-threshold values the collection step takes for the writers; the fields
-  // costthresh, tpf1 and tpf2 keep what the last read put there.
-  double writtenCostthresh_ = 0;
-  double writtenTpf1_ = 0;
-  double writtenTpf2_ = 0;
 
   // ---- Helpers of the option rules, the traditional file and the pickers ----
   // A read's fill is running: the rules still set enabled states and labels, but keep the

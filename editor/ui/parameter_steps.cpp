@@ -169,9 +169,9 @@ void Tmain::CollectControls(FileStyle style) {
   }
 
   // Written, but not stored in costthresh, tpf1 and tpf2.
-  writtenCostthresh_ = RealOf(*Edit13);
-  writtenTpf1_ = RealOf(*Edit14);
-  writtenTpf2_ = RealOf(*Edit1);
+  writtenCostthresh = RealOf(*Edit13);
+  writtenTpf1 = RealOf(*Edit14);
+  writtenTpf2 = RealOf(*Edit1);
 }
 
 void Tmain::CollectionStep() { CollectControls(FileStyle::Freeform); }

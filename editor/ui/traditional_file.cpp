@@ -11,6 +11,7 @@
 #include "params/text_fields.h"
 #include "params/traditional_scan.h"
 #include "ui/pakmorp.h"
+#include "ui/parameter_table.h"
 
 namespace {
 
@@ -43,32 +44,17 @@ std::string TextLine(params::CharReader& in, std::size_t limit) {
 void Tmain::LoadFile() {
   {
     params::CharReader in(filename);
-    version = RealLine(in);
-    blm = RealLine(in);
-    prop = RealLine(in);
-    iterations = IntLine(in);
-    Tinit = RealLine(in);
-    Tcool = RealLine(in);
-    Titns = IntLine(in);
-    iseed = IntLine(in);
-    outbest = RealLine(in);
-    repeats = IntLine(in);
-    costthresh = RealLine(in);
-    tpf1 = RealLine(in);
-    tpf2 = RealLine(in);
-    saverun = IntLine(in);
-    savebest = IntLine(in);
-    savesummary = IntLine(in);
-    savesen = IntLine(in);
-    savespecies = IntLine(in);
-    savesumsoln = IntLine(in);
-    savename = TextLine(in, params::kShortText);
-    indir = TextLine(in, params::kLongText);
-    outdir = TextLine(in, params::kLongText);
-    runopts = IntLine(in);
-    misslevel = RealLine(in);
-    heurotype = IntLine(in);
-    verbose = IntLine(in);
+    for (const parameters::TraditionalLine& l : parameters::kTraditionalOrder) {
+      struct Reader {
+        Tmain& main;
+        params::CharReader& in;
+        std::size_t width;
+        void operator()(std::int32_t Tmain::*m) const { main.*m = IntLine(in); }
+        void operator()(double Tmain::*m) const { main.*m = RealLine(in); }
+        void operator()(std::string Tmain::*m) const { main.*m = TextLine(in, width); }
+      };
+      std::visit(Reader{*this, in, l.parameter->width}, l.parameter->field);
+    }
   }  // the file is closed before the controls are filled
   FillTraditional();
 }
@@ -82,39 +68,10 @@ bool Tmain::SaveFile() {
   CollectControls(FileStyle::Traditional);
 
   std::string out;
-  auto line = [&out](const std::string& text) {
-    out += text;
+  for (const parameters::TraditionalLine& l : parameters::kTraditionalOrder) {
+    out += l.writtenAs.empty() ? parameters::WrittenValue(*this, *l.parameter) : std::string(l.writtenAs);
     out += "\r\n";
-  };
-  auto real = [&line](double v) { line(params::WriteReal(v)); };
-  auto integer = [&line](std::int32_t v) { line(params::IntToStr(v)); };
-
-  line("3.1");
-  real(blm);
-  real(prop);
-  integer(iterations);
-  real(Tinit);
-  real(Tcool);
-  integer(Titns);
-  integer(iseed);
-  real(outbest);
-  integer(repeats);
-  real(writtenCostthresh_);
-  real(writtenTpf1_);
-  real(writtenTpf2_);
-  integer(saverun);
-  integer(savebest);
-  integer(savesummary);
-  integer(savesen);
-  integer(savespecies);
-  integer(savesumsoln);
-  line(savename);
-  line(indir);
-  line(outdir);
-  integer(runopts);
-  real(misslevel);
-  integer(heurotype);
-  integer(verbose);
+  }
 
   params::AtomicFileWriter file(filename);
   file.Write(out);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "params/codes.h"
-#include "params/keywords.h"
 #include "params/text_fields.h"
 
 namespace params {
@@ -51,36 +50,6 @@ TEST(Compstr, ComparesTheShorterLength) {
       {"Cost Threshold", "COSTTHRESH", false}, {"NUMX", "NUMITNS", false},
   };
   for (const auto& c : cases) EXPECT_EQ(compstr(c.line, c.keyword), c.match) << c.line;
-}
-
-TEST(Keywords, TableOfTheFreeformFile) {
-  ASSERT_EQ(kKeywords.size(), 37u);
-  EXPECT_EQ(kKeywords.front().keyword, "VERSION");
-  EXPECT_EQ(kKeywords[23].keyword, "SCENNAME");
-  EXPECT_EQ(kKeywords[31].keyword, "RUNMODE");
-  EXPECT_EQ(kKeywords.back().keyword, "VERBOSITY");
-  int required = 0;
-  for (const auto& k : kKeywords) {
-    required += k.required;
-    EXPECT_EQ(k.textLimit != 0, k.kind == ValueKind::Text) << k.keyword;
-    for (const auto& other : kKeywords)
-      if (&other != &k) {
-        EXPECT_FALSE(compstr(k.keyword, other.keyword)) << k.keyword;
-      }
-  }
-  EXPECT_EQ(required, 29);
-  const char* optional[] = {"VERSION", "RANDSEED", "BESTSCORE", "THRESHPEN1",
-                            "THRESHPEN2", "BOUNDNAME", "BLOCKDEFNAME", "ITIMPTYPE"};
-  for (const char* name : optional)
-    for (const auto& k : kKeywords)
-      if (k.keyword == name) {
-        EXPECT_FALSE(k.required) << name;
-      }
-  EXPECT_EQ(kKeywords[24].textLimit, kLongText);  // INPUTDIR
-  EXPECT_EQ(kKeywords[25].textLimit, kLongText);  // OUTPUTDIR
-  EXPECT_EQ(kKeywords[26].textLimit, kShortText);
-  EXPECT_EQ(FindVarTypeCode(ValueKind::Real), 3);
-  EXPECT_EQ(FindVarTypeCode(ValueKind::Text), 4);
 }
 
 TEST(RunMode, TableBothWays) {

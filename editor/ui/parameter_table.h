@@ -1,0 +1,211 @@
+#pragma once
+// What the program knows of each parameter, written once: keyword, field, kind, width and
+// required flag. The freeform reader and writer and the traditional reader and writer all take
+// them from here; the orders in which they meet the parameters stand beside the table as data.
+// Every keyword named in an order is looked up while compiling, so a misspelt one does not build.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "params/text_fields.h"
+#include "ui/pakmorp.h"
+
+namespace parameters {
+
+// A field of the parameter set; its type is the value's kind: integer, real or text.
+using Field = std::variant<std::int32_t Tmain::*, double Tmain::*, std::string Tmain::*>;
+
+constexpr bool IsText(const Field& field) { return std::holds_alternative<std::string Tmain::*>(field); }
+
+// FindVar's type code of a kind: 1 integer, 3 real, 4 text.
+constexpr int TypeCodeOf(const Field& field) { return std::array{1, 3, 4}[field.index()]; }
+
+struct Parameter {
+  std::string_view keyword;  // as it begins a line of the freeform file
+  Field field;               // what a read fills
+  bool required;             // a freeform file without it is listed in the warning window
+  std::size_t width = 0;     // a text's stored length; 0 for numbers
+  // Where the writers take the value from, when not from field.
+  std::optional<Field> writtenFrom = std::nullopt;
+};
+
+constexpr Field WrittenField(const Parameter& p) { return p.writtenFrom.value_or(p.field); }
+
+inline constexpr bool kRequired = true;
+inline constexpr bool kOptional = false;
+
+// The freeform reader looks for the keywords in this order.
+inline constexpr std::array<Parameter, 37> kParameters{{
+    {"VERSION", &Tmain::version, kOptional},
+    {"BLM", &Tmain::blm, kRequired},
+    {"PROP", &Tmain::prop, kRequired},
+    {"NUMITNS", &Tmain::iterations, kRequired},
+    {"STARTTEMP", &Tmain::Tinit, kRequired},
+    {"COOLFAC", &Tmain::Tcool, kRequired},
+    {"NUMTEMP", &Tmain::Titns, kRequired},
+    {"RANDSEED", &Tmain::iseed, kOptional},
+    {"BESTSCORE", &Tmain::outbest, kOptional},
+    {"NUMREPS", &Tmain::repeats, kRequired},
+    // The cost-threshold values are written from their boxes; the fields keep what was read.
+    {"COSTTHRESH", &Tmain::costthresh, kRequired, 0, &Tmain::writtenCostthresh},
+    {"THRESHPEN1", &Tmain::tpf1, kOptional, 0, &Tmain::writtenTpf1},
+    {"THRESHPEN2", &Tmain::tpf2, kOptional, 0, &Tmain::writtenTpf2},
+    {"SAVERUN", &Tmain::saverun, kRequired},
+    {"SAVEBEST", &Tmain::savebest, kRequired},
+    {"SAVESUMMARY", &Tmain::savesummary, kRequired},
+    {"SAVESCEN", &Tmain::savesen, kRequired},
+    {"SAVETARGMET", &Tmain::savespecies, kRequired},
+    {"SAVESUMSOLN", &Tmain::savesumsoln, kRequired},
+    {"SAVELOG", &Tmain::savelog, kRequired},
+    {"SAVESNAPSTEPS", &Tmain::savesnapsteps, kRequired},
+    {"SAVESNAPCHANGES", &Tmain::savesnapchanges, kRequired},
+    {"SAVESNAPFREQUENCY", &Tmain::savesnapfrequency, kRequired},
+    {"SCENNAME", &Tmain::savename, kRequired, params::kShortText},
+    {"INPUTDIR", &Tmain::indir, kRequired, params::kLongText},
+    {"OUTPUTDIR", &Tmain::outdir, kRequired, params::kLongText},
+    {"SPECNAME", &Tmain::specname, kRequired, params::kShortText},
+    {"PUNAME", &Tmain::puname, kRequired, params::kShortText},
+    {"PUVSPRNAME", &Tmain::puvsprname, kRequired, params::kShortText},
+    {"BOUNDNAME", &Tmain::boundaryname, kOptional, params::kShortText},
+    {"BLOCKDEFNAME", &Tmain::blockdefname, kOptional, params::kShortText},
+    {"RUNMODE", &Tmain::runopts, kRequired},
+    {"ITIMPTYPE", &Tmain::itimptype, kOptional},
+    {"MISSLEVEL", &Tmain::misslevel, kRequired},
+    {"HEURTYPE", &Tmain::heurotype, kRequired},
+    {"CLUMPTYPE", &Tmain::clumptype, kRequired},
+    {"VERBOSITY", &Tmain::verbose, kRequired},
+}};
+
+// Texts, and only texts, have a width.
+static_assert([] {
+  for (const Parameter& p : kParameters)
+    if (IsText(p.field) != (p.width != 0)) return false;
+  return true;
+}());
+
+// The parameter of a keyword; an unknown keyword fails the build where it is used in a constant.
+constexpr const Parameter* ParameterOf(std::string_view keyword) {
+  for (const Parameter& p : kParameters)
+    if (p.keyword == keyword) return &p;
+  throw "no parameter has this keyword";
+}
+
+// ---- The traditional file: 26 values, one per line, read and written in this order ----
+struct TraditionalLine {
+  const Parameter* parameter;
+  std::string_view writtenAs;  // a fixed text the writer puts in place of the value, if any
+};
+constexpr TraditionalLine Traditional(std::string_view keyword, std::string_view writtenAs = {}) {
+  return {ParameterOf(keyword), writtenAs};
+}
+
+inline constexpr std::array<TraditionalLine, 26> kTraditionalOrder{{
+    Traditional("VERSION", "3.1"),
+    Traditional("BLM"),
+    Traditional("PROP"),
+    Traditional("NUMITNS"),
+    Traditional("STARTTEMP"),
+    Traditional("COOLFAC"),
+    Traditional("NUMTEMP"),
+    Traditional("RANDSEED"),
+    Traditional("BESTSCORE"),
+    Traditional("NUMREPS"),
+    Traditional("COSTTHRESH"),
+    Traditional("THRESHPEN1"),
+    Traditional("THRESHPEN2"),
+    Traditional("SAVERUN"),
+    Traditional("SAVEBEST"),
+    Traditional("SAVESUMMARY"),
+    Traditional("SAVESCEN"),
+    Traditional("SAVETARGMET"),
+    Traditional("SAVESUMSOLN"),
+    Traditional("SCENNAME"),
+    Traditional("INPUTDIR"),
+    Traditional("OUTPUTDIR"),
+    Traditional("RUNMODE"),
+    Traditional("MISSLEVEL"),
+    Traditional("HEURTYPE"),
+    Traditional("VERBOSITY"),
+}};
+
+// ---- The freeform file as written, line by line; the memo's text follows the last ----
+struct FreeformLine {
+  std::string_view text;                 // a fixed line, when parameter is null
+  const Parameter* parameter = nullptr;  // else the keyword, a blank and the value
+  forms::CheckBox* Tmain::*onlyWhen = nullptr;  // the line is written only when this box is checked
+};
+constexpr FreeformLine Line(std::string_view text) { return {text}; }
+constexpr FreeformLine Value(std::string_view keyword, forms::CheckBox* Tmain::*onlyWhen = nullptr) {
+  return {{}, ParameterOf(keyword), onlyWhen};
+}
+
+inline constexpr auto kFreeformLayout = std::to_array<FreeformLine>({
+    Line("Input file for Annealing program."),
+    Line(""),
+    Line("This file generated by Pakmor.exe."),
+    Line("written by the Pakmor team for the users of Tarsel."),
+    Line("contact: pakmor-users@example.org"),
+    Line("support: pakmor-help@example.org"),
+    Line(""),
+    Line("General Parameters"),
+    Line("VERSION 0.1"),  // whatever version holds
+    Value("BLM"),
+    Value("PROP"),
+    Value("RANDSEED"),
+    Value("BESTSCORE"),
+    Value("NUMREPS"),
+    Line(""),
+    Line("Annealing Parameters"),
+    Value("NUMITNS"),
+    Value("STARTTEMP"),
+    Value("COOLFAC"),
+    Value("NUMTEMP"),
+    Line(""),
+    Line("Cost Threshold"),
+    Value("COSTTHRESH"),
+    Value("THRESHPEN1"),
+    Value("THRESHPEN2"),
+    Line(""),
+    Line("Input Files"),
+    Value("INPUTDIR"),
+    Value("SPECNAME"),
+    Value("PUNAME"),
+    Value("PUVSPRNAME"),
+    Value("BOUNDNAME", &Tmain::CheckBox13),
+    Value("BLOCKDEFNAME", &Tmain::CheckBox12),
+    Line(""),
+    Line("Save Files"),
+    Value("SCENNAME"),
+    Value("SAVERUN"),
+    Value("SAVEBEST"),
+    Value("SAVESUMMARY"),
+    Value("SAVESCEN"),
+    Value("SAVETARGMET"),
+    Value("SAVESUMSOLN"),
+    Value("SAVELOG"),
+    Value("SAVESNAPSTEPS"),
+    Value("SAVESNAPCHANGES"),
+    Value("SAVESNAPFREQUENCY"),
+    Value("OUTPUTDIR"),
+    Line(""),
+    Line("Program control."),
+    Value("RUNMODE"),
+    Value("MISSLEVEL"),
+    Value("ITIMPTYPE"),
+    Value("HEURTYPE"),
+    Value("CLUMPTYPE"),
+    Value("VERBOSITY"),
+});
+
+// The destination FindVar fills for a field of main.
+FindVarTarget DestinationOf(Tmain& main, const Field& field);
+
+// A parameter's value as both file styles write it: an integer in plain decimal, a real in its
+// 23 characters, a text as it stands; taken from the parameter's written field.
+std::string WrittenValue(const Tmain& main, const Parameter& p);
+
+}  // namespace parameters
