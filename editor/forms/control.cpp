@@ -1,8 +1,36 @@
 #include "forms/control.h"
 
+#include <cmath>
+
+#include "forms/application.h"
 #include "forms/window.h"
 
 namespace forms {
+
+Rect ScaledRect(const Rect& r, double scale) {
+  auto s = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  const int left = s(r.left), top = s(r.top);
+  return {left, top, s(r.left + r.width) - left, s(r.top + r.height) - top};
+}
+
+std::optional<Property> UserEditedProperty(Kind kind) {
+  switch (kind) {
+    case Kind::Edit:
+    case Kind::Memo:
+      return Property::Text;
+    case Kind::CheckBox:
+      return Property::Checked;
+    case Kind::ComboBox:
+    case Kind::RadioGroup:
+      return Property::ItemIndex;
+    case Kind::PageControl:
+      return Property::ActivePage;
+    case Kind::DirectoryList:
+      return Property::Highlight;
+    default:
+      return std::nullopt;
+  }
+}
 
 Control::Control(Control* parent, std::string name, Kind kind)
     : parent_(parent), name_(std::move(name)), kind_(kind) {
@@ -26,6 +54,15 @@ Control* Control::find(const std::string& name) {
 
 void Control::notify(Property p) {
   if (Window* w = window()) w->propertyChanged(*this, p);
+}
+
+void Control::userAction(const std::function<void()>& action) {
+  if (!canAct()) return;
+  Window* w = window();
+  if (w && w->application())
+    w->application()->dispatch(action);
+  else
+    action();
 }
 
 void Control::setEnabled(bool on) {
@@ -84,6 +121,12 @@ bool Control::canAct() const {
     if (!c->visible_ && c->kind_ != Kind::Window) return false;
   }
   return true;
+}
+
+void CaptionedControl::setCaption(std::string text) {
+  if (caption_ == text) return;
+  caption_ = std::move(text);
+  notify(Property::Caption);
 }
 
 }  // namespace forms

@@ -26,6 +26,15 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A rectangle of the layout (laid out at 96 dots per inch) in pixels at a scale: each edge is
+// rounded on its own, so that neighbours that touch in the layout still touch.
+Rect ScaledRect(const Rect& r, double scale);
+
+// The property a person changes by using a control of this kind (typing, clicking, choosing),
+// which a view puts back in line with the model after the action: a handler may have refused
+// or changed it. None for kinds a person cannot change.
+std::optional<Property> UserEditedProperty(Kind kind);
+
 enum class Color { WindowText, Black, Maroon };
 
 struct Font {
@@ -85,6 +94,9 @@ class Control {
 
  protected:
   void notify(Property p);
+  // The entry of every person's action: nothing when the control cannot act, else the action
+  // runs at the event boundary of the window's application (directly without one).
+  void userAction(const std::function<void()>& action);
 
  private:
   Control* parent_;
@@ -98,6 +110,18 @@ class Control {
   Font font_;
   Rect bounds_;
   int tabOrder_ = -1;
+};
+
+// A control that shows a caption of its own (a button, a check box, a label, a frame, a page,
+// a window). Setting the caption raises no event.
+class CaptionedControl : public Control {
+ public:
+  using Control::Control;
+  const std::string& caption() const { return caption_; }
+  void setCaption(std::string text);
+
+ private:
+  std::string caption_;
 };
 
 }  // namespace forms

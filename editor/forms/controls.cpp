@@ -1,20 +1,8 @@
 #include "forms/controls.h"
 
-#include "forms/application.h"
-#include "forms/window.h"
 
 namespace forms {
 namespace {
-
-// A person's action runs at the event boundary of the control's application.
-void userAction(Control& c, const std::function<void()>& action) {
-  if (!c.canAct()) return;
-  Window* w = c.window();
-  if (w && w->application())
-    w->application()->dispatch(action);
-  else
-    action();
-}
 
 template <class S>
 bool assign(S& field, S value) {
@@ -25,13 +13,10 @@ bool assign(S& field, S value) {
 
 }  // namespace
 
-void Button::setCaption(std::string text) {
-  if (assign(caption_, std::move(text))) notify(Property::Caption);
-}
 void Button::click() {
   if (onClick) onClick();
 }
-void Button::userClick() { userAction(*this, [this] { click(); }); }
+void Button::userClick() { userAction([this] { click(); }); }
 
 void Edit::setText(std::string text) {
   if (!assign(text_, std::move(text))) return;
@@ -43,18 +28,15 @@ void Edit::setReadOnly(bool on) {
 }
 void Edit::userSetText(std::string text) {
   if (readOnly_) return;
-  userAction(*this, [this, &text] { setText(std::move(text)); });
+  userAction([this, &text] { setText(std::move(text)); });
 }
 
-void CheckBox::setCaption(std::string text) {
-  if (assign(caption_, std::move(text))) notify(Property::Caption);
-}
 void CheckBox::setChecked(bool on) {
   if (!assign(checked_, on)) return;
   notify(Property::Checked);
   if (onClick) onClick();
 }
-void CheckBox::userClick() { userAction(*this, [this] { setChecked(!checked_); }); }
+void CheckBox::userClick() { userAction([this] { setChecked(!checked_); }); }
 
 void ComboBox::setItems(std::vector<std::string> items) {
   items_ = std::move(items);
@@ -82,21 +64,18 @@ void ComboBox::setText(std::string text) {
 }
 void ComboBox::userSelect(int index) {
   if (index < 0 || index >= static_cast<int>(items_.size())) return;
-  userAction(*this, [this, index] {
+  userAction([this, index] {
     setItemIndex(index);
     if (onChange) onChange();
   });
 }
 void ComboBox::userSetText(std::string text) {
-  userAction(*this, [this, &text] {
+  userAction([this, &text] {
     setText(std::move(text));
     if (onChange) onChange();
   });
 }
 
-void RadioGroup::setCaption(std::string text) {
-  if (assign(caption_, std::move(text))) notify(Property::Caption);
-}
 void RadioGroup::setItems(std::vector<std::string> items) {
   items_ = std::move(items);
   notify(Property::Items);
@@ -107,14 +86,10 @@ void RadioGroup::setItemIndex(int index) {
 }
 void RadioGroup::userSelect(int index) {
   if (index < 0 || index >= static_cast<int>(items_.size()) || index == itemIndex_) return;
-  userAction(*this, [this, index] {
+  userAction([this, index] {
     setItemIndex(index);
     if (onClick) onClick();
   });
-}
-
-void Label::setCaption(std::string text) {
-  if (assign(caption_, std::move(text))) notify(Property::Caption);
 }
 
 void Memo::setText(std::string text) {
@@ -147,11 +122,7 @@ void Memo::addLine(const std::string& line) {
   setText(std::move(t));
 }
 void Memo::userSetText(std::string text) {
-  userAction(*this, [this, &text] { setText(std::move(text)); });
-}
-
-void TabSheet::setCaption(std::string text) {
-  if (assign(caption_, std::move(text))) notify(Property::Caption);
+  userAction([this, &text] { setText(std::move(text)); });
 }
 
 TabSheet& PageControl::addPage(std::string name, std::string caption) {
@@ -168,10 +139,6 @@ std::vector<TabSheet*> PageControl::pages() const {
 void PageControl::setActivePage(int index) {
   if (index < 0 || index >= static_cast<int>(pages().size())) return;
   if (assign(activePage_, index)) notify(Property::ActivePage);
-}
-
-void GroupBox::setCaption(std::string text) {
-  if (assign(caption_, std::move(text))) notify(Property::Caption);
 }
 
 void StatusBar::setText(std::string text) {

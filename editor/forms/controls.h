@@ -13,16 +13,13 @@ namespace forms {
 
 using Handler = std::function<void()>;
 
-class Button : public Control {
+class Button : public CaptionedControl {
  public:
-  Button(Control* parent, std::string name) : Control(parent, std::move(name), Kind::Button) {}
-  const std::string& caption() const { return caption_; }
-  void setCaption(std::string text);
+  Button(Control* parent, std::string name) : CaptionedControl(parent, std::move(name), Kind::Button) {}
   Handler onClick;
   void click();      // code's click: runs the handler, errors propagate
   void userClick();  // a person presses the button
  private:
-  std::string caption_;
 };
 
 class Edit : public Control {
@@ -39,17 +36,14 @@ class Edit : public Control {
   bool readOnly_ = false;
 };
 
-class CheckBox : public Control {
+class CheckBox : public CaptionedControl {
  public:
-  CheckBox(Control* parent, std::string name) : Control(parent, std::move(name), Kind::CheckBox) {}
-  const std::string& caption() const { return caption_; }
-  void setCaption(std::string text);
+  CheckBox(Control* parent, std::string name) : CaptionedControl(parent, std::move(name), Kind::CheckBox) {}
   bool checked() const { return checked_; }
   void setChecked(bool on);  // raises onClick only when the state changes
   Handler onClick;
   void userClick();  // a person clicks the box (or presses Space): toggles it
  private:
-  std::string caption_;
   bool checked_ = false;
 };
 
@@ -75,11 +69,9 @@ class ComboBox : public Control {
 };
 
 // A captioned frame of mutually exclusive options.
-class RadioGroup : public Control {
+class RadioGroup : public CaptionedControl {
  public:
-  RadioGroup(Control* parent, std::string name) : Control(parent, std::move(name), Kind::RadioGroup) {}
-  const std::string& caption() const { return caption_; }
-  void setCaption(std::string text);
+  RadioGroup(Control* parent, std::string name) : CaptionedControl(parent, std::move(name), Kind::RadioGroup) {}
   const std::vector<std::string>& items() const { return items_; }
   void setItems(std::vector<std::string> items);
   int itemIndex() const { return itemIndex_; }
@@ -87,22 +79,18 @@ class RadioGroup : public Control {
   Handler onClick;
   void userSelect(int index);  // raises onClick when the selection changes
  private:
-  std::string caption_;
   std::vector<std::string> items_;
   int itemIndex_ = -1;
 };
 
-class Label : public Control {
+class Label : public CaptionedControl {
  public:
-  Label(Control* parent, std::string name) : Control(parent, std::move(name), Kind::Label) {}
-  const std::string& caption() const { return caption_; }
-  void setCaption(std::string text);  // no event
+  Label(Control* parent, std::string name) : CaptionedControl(parent, std::move(name), Kind::Label) {}
   bool autoSize() const { return autoSize_; }
   void setAutoSize(bool on) { autoSize_ = on; }
   bool wordWrap() const { return wordWrap_; }
   void setWordWrap(bool on) { wordWrap_ = on; }
  private:
-  std::string caption_;
   bool autoSize_ = false;
   bool wordWrap_ = false;
 };
@@ -125,13 +113,9 @@ class Memo : public Control {
   bool verticalScrollBar_ = false;
 };
 
-class TabSheet : public Control {
+class TabSheet : public CaptionedControl {
  public:
-  TabSheet(Control* parent, std::string name) : Control(parent, std::move(name), Kind::TabSheet) {}
-  const std::string& caption() const { return caption_; }
-  void setCaption(std::string text);
- private:
-  std::string caption_;
+  TabSheet(Control* parent, std::string name) : CaptionedControl(parent, std::move(name), Kind::TabSheet) {}
 };
 
 class PageControl : public Control {
@@ -146,13 +130,9 @@ class PageControl : public Control {
   int activePage_ = 0;
 };
 
-class GroupBox : public Control {
+class GroupBox : public CaptionedControl {
  public:
-  GroupBox(Control* parent, std::string name) : Control(parent, std::move(name), Kind::GroupBox) {}
-  const std::string& caption() const { return caption_; }
-  void setCaption(std::string text);
- private:
-  std::string caption_;
+  GroupBox(Control* parent, std::string name) : CaptionedControl(parent, std::move(name), Kind::GroupBox) {}
 };
 
 // A bar with one plain text area along the window's bottom edge.

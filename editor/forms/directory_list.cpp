@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "forms/application.h"
-#include "forms/window.h"
 #include "params/io_error.h"
 
 namespace forms {
@@ -68,13 +66,7 @@ void DirectoryList::userHighlight(int index) {
 void DirectoryList::userOpen(int index) {
   if (index < 0 || index >= static_cast<int>(entries_.size())) return;
   std::string target = entries_[index].path;
-  Window* w = window();
-  auto open = [this, target] { setDirectory(target); };
-  if (!canAct()) return;
-  if (w && w->application())
-    w->application()->dispatch(open);
-  else
-    open();
+  userAction([this, target] { setDirectory(target); });
 }
 
 }  // namespace forms

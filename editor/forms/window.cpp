@@ -4,13 +4,8 @@
 
 namespace forms {
 
-Window::Window(Application* app, std::string name) : Control(nullptr, std::move(name), Kind::Window), app_(app) {}
-
-void Window::setCaption(std::string text) {
-  if (caption_ == text) return;
-  caption_ = std::move(text);
-  propertyChanged(*this, Property::Caption);
-}
+Window::Window(Application* app, std::string name)
+    : CaptionedControl(nullptr, std::move(name), Kind::Window), app_(app) {}
 
 void Window::propertyChanged(Control& control, Property property) {
   if (onPropertyChanged) onPropertyChanged(control, property);
@@ -50,14 +45,10 @@ void Window::showModal() {
 void Window::close() { setShown(false); }
 
 void Window::userClose() {
-  auto ask = [this] {
+  userAction([this] {
     if (onCloseQuery && !onCloseQuery()) return;
     close();
-  };
-  if (app_)
-    app_->dispatch(ask);
-  else
-    ask();
+  });
 }
 
 }  // namespace forms

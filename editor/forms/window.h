@@ -9,13 +9,11 @@ namespace forms {
 
 class Application;
 
-class Window : public Control {
+class Window : public CaptionedControl {
  public:
   Window(Application* app, std::string name);
   Application* application() const { return app_; }
 
-  const std::string& caption() const { return caption_; }
-  void setCaption(std::string text);
   // Outer size in bounds(); with a fixed screen place the left and top are screen coordinates,
   // otherwise the platform chooses where the window opens.
   bool fixedScreenPosition() const { return fixedScreenPosition_; }
@@ -47,7 +45,6 @@ class Window : public Control {
  private:
   void setShown(bool on);
   Application* app_;
-  std::string caption_;
   bool fixedScreenPosition_ = false;
   bool shown_ = false;
   bool modal_ = false;

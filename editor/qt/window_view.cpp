@@ -35,8 +35,10 @@
 #include <limits>
 
 #include "forms/application.h"
+#include "forms/caption_room.h"
 #include "forms/controls.h"
 #include "forms/directory_list.h"
+#include "forms/tab_chain.h"
 #include "qt/qt_platform.h"
 
 namespace pakmor_qt {
@@ -177,21 +179,6 @@ QColor modelColor(forms::Color c) {
   return QColor();
 }
 
-bool takesFocus(Kind k) {
-  switch (k) {
-    case Kind::Button:
-    case Kind::Edit:
-    case Kind::CheckBox:
-    case Kind::ComboBox:
-    case Kind::Memo:
-    case Kind::DirectoryList:
-    case Kind::PageControl:
-      return true;
-    default:
-      return false;
-  }
-}
-
 QString SansFamily() {
   static const QString family = [] {
     // Liberation Sans has nearly the widths of the layout's original font; DejaVu is wider.
@@ -266,9 +253,8 @@ std::vector<QRadioButton*> WindowView::radioButtons(const forms::Control& radioG
 }
 
 QRect WindowView::scaled(const forms::Rect& r) const {
-  auto s = [this](int v) { return static_cast<int>(std::lround(v * scale_)); };
-  const int left = s(r.left), top = s(r.top);
-  return QRect(left, top, s(r.left + r.width) - left, s(r.top + r.height) - top);
+  const forms::Rect s = forms::ScaledRect(r, scale_);
+  return QRect(s.left, s.top, s.width, s.height);
 }
 
 // ---- Building ----
@@ -767,7 +753,7 @@ void WindowView::fitText(Bound& b, const QRect& r, bool toText) {
   QSize hint = w->sizeHint();
   // A label may grow downwards too; a check box keeps its height (its text fits it).
   const int height = b.control->kind() == Kind::Label ? std::max(r.height(), hint.height()) : r.height();
-  const int room = roomFor(*b.control, height);
+  const int room = forms::CaptionRoom(*b.control, height, scale_);
   if (hint.width() > room && room > 0) {
     const int baseStretch = base.stretch() > 0 ? base.stretch() : 100;
     for (int stretch = baseStretch * room / hint.width(); stretch >= baseStretch * 3 / 4; --stretch) {
@@ -809,28 +795,6 @@ void WindowView::fitItems(Bound& b) {
     combo->setFont(narrow);
     if (widest(narrow) <= room) break;
   }
-}
-
-int WindowView::roomFor(const forms::Control& c, int height) const {
-  const QRect r = scaled(c.bounds());
-  const int gap = static_cast<int>(std::lround(3 * scale_));
-  int limit = std::numeric_limits<int>::max();
-  const forms::Control* parent = c.parent();
-  if (!parent) return limit;
-  for (auto& sibling : parent->children()) {
-    if (sibling.get() == &c || sibling->kind() == Kind::TabSheet || sibling->kind() == Kind::StatusBar) continue;
-    const QRect s = scaled(sibling->bounds());
-    if (s.left() < r.left() + r.width()) continue;  // only what begins beyond the control's own box
-    if (s.top() >= r.top() + height || s.top() + s.height() <= r.top()) continue;
-    limit = std::min(limit, s.left() - gap);
-  }
-  // The parent's inner edge: a frame's border, or a page's margin inside its page control.
-  const forms::Control* box = parent->kind() == Kind::TabSheet ? parent->parent() : parent;
-  if (box) {
-    const int inset = static_cast<int>(std::lround((box->kind() == Kind::GroupBox || box->kind() == Kind::RadioGroup ? 3 : 8) * scale_));
-    limit = std::min(limit, scaled(box->bounds()).width() - inset);
-  }
-  return limit - r.left();
 }
 
 // Items one below the other, sharing the frame's inside below its caption.
@@ -893,71 +857,28 @@ void WindowView::applyHighlight(Bound& b) {
 }
 
 void WindowView::resync(forms::Control& control) {
-  switch (control.kind()) {
-    case Kind::Edit:
-    case Kind::Memo:
-      apply(control, Property::Text);
-      break;
-    case Kind::CheckBox:
-      apply(control, Property::Checked);
-      break;
-    case Kind::ComboBox:
-    case Kind::RadioGroup:
-      apply(control, Property::ItemIndex);
-      break;
-    case Kind::PageControl:
-      apply(control, Property::ActivePage);
-      break;
-    case Kind::DirectoryList:
-      apply(control, Property::Highlight);
-      break;
-    default:
-      break;
-  }
+  if (auto edited = forms::UserEditedProperty(control.kind())) apply(control, *edited);
 }
 
 // ---- Tab order ----
 
-void WindowView::collectTabChain(const forms::Control& control, std::vector<QWidget*>& chain) const {
-  std::vector<const forms::Control*> stops, rest;
-  for (auto& child : control.children()) (child->tabOrder() >= 0 ? stops : rest).push_back(child.get());
-  std::stable_sort(stops.begin(), stops.end(),
-                   [](const forms::Control* a, const forms::Control* b) { return a->tabOrder() < b->tabOrder(); });
-  // Containers without a place of their own still hold tab stops: they come last.
-  for (const forms::Control* c : rest)
-    if (!takesFocus(c->kind())) stops.push_back(c);
-  for (const forms::Control* c : stops) {
-    const Bound* b = find(*c);
-    if (!b) continue;
-    switch (c->kind()) {
-      case Kind::GroupBox:
-      case Kind::TabSheet:
-        collectTabChain(*c, chain);
-        break;
-      case Kind::RadioGroup:
-        for (QRadioButton* r : b->buttons) chain.push_back(r);
-        break;
-      case Kind::PageControl:
-        chain.push_back(b->widget);
-        for (auto& page : c->children()) collectTabChain(*page, chain);
-        break;
-      default:
-        if (takesFocus(c->kind())) chain.push_back(b->widget);
-        break;
-    }
-  }
-}
-
 std::vector<QWidget*> WindowView::tabChain() const {
   std::vector<QWidget*> chain;
-  collectTabChain(model_, chain);
+  for (const forms::Control* c : forms::TabChain(model_)) {
+    const Bound* b = find(*c);
+    if (!b) continue;
+    if (c->kind() == Kind::RadioGroup)
+      chain.insert(chain.end(), b->buttons.begin(), b->buttons.end());
+    else
+      chain.push_back(b->widget);
+  }
   return chain;
 }
 
 void WindowView::rebuildTabOrder() {
   // Controls that are no tab stop still take the focus when clicked.
   for (auto& [control, b] : bound_) {
-    if (!takesFocus(control->kind())) continue;
+    if (!forms::TakesFocus(control->kind())) continue;
     if (control->tabOrder() < 0)
       b.widget->setFocusPolicy(Qt::ClickFocus);
     else if (control->kind() == Kind::PageControl)

@@ -85,11 +85,9 @@ class WindowView : public QWidget {
   void applyHighlight(Bound& bound);
   void layoutRadioButtons(Bound& bound);
   void fitText(Bound& bound, const QRect& place, bool toText);
-  int roomFor(const forms::Control& control, int height) const;
   void fitItems(Bound& bound);
   void placeStatusBars();
   void rebuildTabOrder();
-  void collectTabChain(const forms::Control& control, std::vector<QWidget*>& chain) const;
   void shownChanged();
   void fitOuterSize();
   void attachToOwner();
