@@ -7,6 +7,17 @@ namespace forms {
 Window::Window(Application* app, std::string name)
     : CaptionedControl(nullptr, std::move(name), Kind::Window), app_(app) {}
 
+void Window::addShortcut(std::string keys, Button& button) { shortcuts_.push_back({std::move(keys), &button}); }
+
+bool Window::userShortcut(const std::string& keys) {
+  for (const Shortcut& s : shortcuts_) {
+    if (s.keys != keys) continue;
+    s.button->userClick();
+    return true;
+  }
+  return false;
+}
+
 void Window::propertyChanged(Control& control, Property property) {
   if (onPropertyChanged) onPropertyChanged(control, property);
 }

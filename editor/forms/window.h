@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "forms/control.h"
 #include "forms/controls.h"
@@ -18,6 +19,18 @@ class Window : public CaptionedControl {
   // otherwise the platform chooses where the window opens.
   bool fixedScreenPosition() const { return fixedScreenPosition_; }
   void setFixedScreenPosition(bool on) { fixedScreenPosition_ = on; }
+
+  // Keys that press a button of this window exactly as a click on it does (so nothing while
+  // the button is disabled or hidden). Keys are named as "Ctrl+S", "Ctrl+Shift+S": modifiers
+  // in the order Ctrl, Shift, Alt, then the key.
+  struct Shortcut {
+    std::string keys;
+    Button* button = nullptr;
+  };
+  void addShortcut(std::string keys, Button& button);
+  const std::vector<Shortcut>& shortcuts() const { return shortcuts_; }
+  // A person presses these keys in this window; false when no shortcut has them.
+  bool userShortcut(const std::string& keys);
 
   bool shown() const { return shown_; }
   bool modal() const { return modal_; }
@@ -45,6 +58,7 @@ class Window : public CaptionedControl {
  private:
   void setShown(bool on);
   Application* app_;
+  std::vector<Shortcut> shortcuts_;
   bool fixedScreenPosition_ = false;
   bool shown_ = false;
   bool modal_ = false;

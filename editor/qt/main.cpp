@@ -1,15 +1,36 @@
 // The editor for people: Qt widgets render the program's three windows; the first shown, the
-// main window, reads input.dat from the current folder, and closing it ends the program.
+// main window, reads input.dat from the current folder (or the folder or file named on the
+// command line), and closing it ends the program.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "qt/qt_platform.h"
 #include "qt/window_view.h"
 #include "ui/Pakmor.h"
+#include "ui/start_place.h"
 
 int main(int argc, char** argv) {
+  // The arguments are checked before Qt starts, so that a mistyped path opens no window and
+  // needs no display.
+  const auto place = StartPlaceOf(std::vector<std::string>(argv + 1, argv + argc));
+  if (!place) {
+    std::fprintf(stderr, "%s\n", kStartUsage);
+    return 2;
+  }
+  if (!place->folder.empty() && ::chdir(place->folder.c_str()) != 0) {
+    std::fprintf(stderr, "pakmor: cannot enter %s: %s\n", place->folder.c_str(), std::strerror(errno));
+    return 2;
+  }
+
   QApplication app(argc, argv);
   // Qt takes the C library's locale from the environment. The regional separator is read from
   // QLocale; the C number functions keep "." as the parameter files need.
@@ -29,6 +50,7 @@ int main(int argc, char** argv) {
   warningView.setOwner(&mainView);
   chooserView.setOwner(&mainView);
 
+  program.main->startFile = place->file;
   program.Start();
   return app.exec();
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -212,6 +213,12 @@ WindowView::WindowView(forms::Window& model, QtPlatform& platform) : QWidget(nul
   for (forms::Control* c : order_) applyAll(*c);
   rebuildTabOrder();
   placeStatusBars();
+  for (const auto& shortcut : model_.shortcuts()) {
+    auto* keys = new QShortcut(QKeySequence(q(shortcut.keys)), this);
+    keys->setContext(Qt::WindowShortcut);
+    const std::string name = shortcut.keys;
+    QObject::connect(keys, &QShortcut::activated, this, [this, name] { safely(model_, [&] { model_.userShortcut(name); }); });
+  }
   model_.onPropertyChanged = [this](forms::Control& c, Property p) { apply(c, p); };
   model_.onShownChanged = [this](forms::Window&) { shownChanged(); };
   platform_.registerView(*this);

@@ -53,7 +53,7 @@ bool Tmain::WriteCurrentStyle() {
 void Tmain::FormCreate() {
   std::string cwd = platform().currentDirectory();
   pakmordir = params::CutText(cwd, params::kLongText);
-  filename = cwd + (!cwd.empty() && cwd.back() == '/' ? "" : "/") + "input.dat";
+  filename = !startFile.empty() ? startFile : cwd + (!cwd.empty() && cwd.back() == '/' ? "" : "/") + "input.dat";
   ReadCurrentStyle();
   StatusBar1->setText(filename);
   ButtonSave->setEnabled(false);

@@ -202,6 +202,9 @@ class Tmain : public forms::Window {
   std::unique_ptr<forms::FileDialog> SaveDialog1;
 
   // ---- Program start, file commands, changed state, validation ----
+  // A file named when the program was started: FormCreate reads it instead of the current
+  // folder's input.dat. Empty for none.
+  std::string startFile;
   void FormCreate();
   void Button1Click();       // Load
   void ButtonSaveClick();    // Save

@@ -94,6 +94,11 @@ void Tmain::BuildLayout() {
   ButtonTarsel->setVisible(false);
   ButtonTarsel->onClick = [this] { ButtonTarselClick(); };
   StatusBar1 = &place<forms::StatusBar>(*this, "StatusBar1", {0, 403, 409, 19});
+  // The keys a desktop user expects for the file commands, each a click on its button.
+  addShortcut("Ctrl+S", *ButtonSave);
+  addShortcut("Ctrl+Shift+S", *ButtonSaveAs);
+  addShortcut("Ctrl+O", *Button1);
+  addShortcut("Ctrl+Q", *Button3);
 
   TabSheet1 = &PageControl1->addPage("TabSheet1", "Problem");
   TabSheet2 = &PageControl1->addPage("TabSheet2", "Run Options");

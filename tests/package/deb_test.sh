@@ -65,7 +65,7 @@ if command -v desktop-file-validate >/dev/null; then
   report=$(desktop-file-validate "$root/usr/share/applications/pakmor.desktop") \
     || fail "desktop entry is not valid: $report"
 fi
-grep -qx 'Exec=pakmor' "$root/usr/share/applications/pakmor.desktop" || fail "desktop entry does not run pakmor"
+grep -qx 'Exec=pakmor %f' "$root/usr/share/applications/pakmor.desktop" || fail "desktop entry does not run pakmor"
 
 # zorbel from the package: type 1 on a small tabular matrix.
 mkdir "$work/matrix"
