@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cctype>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +50,52 @@ bool Writable(const struct stat& st, const std::string& path) {
   return ::geteuid() != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+constexpr std::string_view kTempMark = ".tmp";
+
 std::string TempName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   static std::mt19937 random{std::random_device{}()};
-  return FolderOf(target) + "/." + NameOf(target) + ".tmp" + std::to_string(::getpid()) + "-" +
+  return FolderOf(target) + "/." + NameOf(target) + std::string(kTempMark) + std::to_string(::getpid()) + "-" +
          std::to_string(counter++) + "-" + std::to_string(random() % 1000000);
+}
+
+// Reads a run of digits at pos; false when there is none.
+bool TakeNumber(std::string_view s, std::size_t& pos, long long& value) {
+  const std::size_t start = pos;
+  value = 0;
+  while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])) && pos - start < 12)
+    value = value * 10 + (s[pos++] - '0');
+  return pos > start && (pos == s.size() || !std::isdigit(static_cast<unsigned char>(s[pos])));
+}
+
+// The writing process of a name made by TempName (".NAME.tmpPID-N-R"), or 0 for any other name.
+pid_t TempOwner(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const std::size_t mark = name.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark < 2) return 0;
+  std::size_t pos = mark + kTempMark.size();
+  long long pid = 0, n = 0, r = 0;
+  if (!TakeNumber(name, pos, pid) || pos == name.size() || name[pos++] != '-') return 0;
+  if (!TakeNumber(name, pos, n) || pos == name.size() || name[pos++] != '-') return 0;
+  if (!TakeNumber(name, pos, r) || pos != name.size()) return 0;
+  return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// A save killed between creating its temporary file and renaming it leaves that file behind;
+// the next save into the folder removes such files once their process is gone. A process that
+// still runs, or one we may not signal, keeps its file; nothing but our own regular files goes.
+void RemoveLeftovers(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t owner = TempOwner(entry->d_name);
+    if (owner == 0) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -63,15 +107,12 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists) {
     if (S_ISDIR(st.st_mode)) ThrowIoError(EISDIR, target_);
+    // A FIFO would block the save until a reader comes, a device takes the bytes somewhere
+    // else: only a regular file is a parameter file.
+    if (!S_ISREG(st.st_mode)) ThrowIoError(EACCES, target_);
     if (!Writable(st, target_)) ThrowIoError(EACCES, target_);
-    if (!S_ISREG(st.st_mode)) {
-      // A device or a pipe cannot be replaced; it is written where it is.
-      inPlace_ = true;
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd_ < 0) ThrowIoError(errno, target_);
-      return;
-    }
   }
+  RemoveLeftovers(FolderOf(target_));
   for (int attempt = 0;; ++attempt) {
     temp_ = TempName(target_);
     // 0666 through the umask is the mode a new file gets.
@@ -115,22 +156,17 @@ void AtomicFileWriter::Flush() {
 void AtomicFileWriter::Commit() {
   if (done_) return;
   Flush();
-  if (::fsync(fd_) != 0) {
-    // Devices may not support syncing; for them the write is all there is.
-    if (!(inPlace_ && (errno == EINVAL || errno == ENOTSUP || errno == EROFS))) Fail(errno);
-  }
+  if (::fsync(fd_) != 0) Fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Fail(errno);
-  if (!inPlace_) {
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
-    temp_.clear();
-    // Make the rename itself durable; the content is already in place.
-    const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+  temp_.clear();
+  // Make the rename itself durable; the content is already in place.
+  const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   done_ = true;
 }

@@ -10,8 +10,10 @@ namespace params {
 // synced and renamed over the target only by Commit(). A symbolic link is
 // followed to its final target, so the link stays a link. An existing
 // target keeps its permissions (a new one gets 0666 & ~umask) and must be
-// writable. A target that is not a regular file (a device) is written in
-// place. Every failure removes the temporary file, leaves the old file as it
+// writable. A target that exists but is not a regular file (a FIFO, a
+// socket, a device) is refused with "File access denied". Before it starts, a
+// writer removes the temporary files of earlier writers into the same folder
+// whose process no longer runs (left by a killed save). Every failure removes the temporary file, leaves the old file as it
 // was and throws the IoError of io_error.h; destroying the writer without
 // Commit() discards the temporary file.
 class AtomicFileWriter {
@@ -33,7 +35,6 @@ class AtomicFileWriter {
   std::string target_;  // after following symbolic links
   std::string temp_;    // empty when writing the target in place
   int fd_ = -1;
-  bool inPlace_ = false;
   bool done_ = false;
   std::string buffer_;
 };

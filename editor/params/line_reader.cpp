@@ -14,15 +14,20 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 CharReader::CharReader(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) ThrowIoError(errno, path_);
-  // A folder opens on this system but cannot be read as a file.
+  // Without O_NONBLOCK a FIFO with no writer would hold the open for ever; a regular file
+  // ignores the flag.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // ENXIO: a socket, or a device without its driver; neither is a parameter file.
+  if (fd_ < 0) ThrowIoError(errno == ENXIO ? EACCES : errno, path_);
+  // Only a regular file is read: a folder, a FIFO or a device (an endless /dev/zero) is refused.
   struct stat st;
   int err = 0;
   if (::fstat(fd_, &st) != 0) {
     err = errno;
   } else if (S_ISDIR(st.st_mode)) {
     err = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EACCES;
   }
   if (err != 0) {
     ::close(fd_);

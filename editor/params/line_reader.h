@@ -8,7 +8,8 @@ namespace params {
 
 // Buffered byte source over a file opened for reading. A Ctrl-Z (code 26)
 // ends the file wherever it stands. Opening or reading failures throw the
-// IoError of io_error.h; a folder gives "File access denied".
+// IoError of io_error.h; anything but a regular file (a folder, a FIFO, a
+// socket, a device) gives "File access denied", without waiting on it.
 class CharReader {
  public:
   static constexpr int kEnd = -1;

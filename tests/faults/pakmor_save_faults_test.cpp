@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fault_support.h"
+#include "params/atomic_file.h"
 #include "support/scripted_platform.h"
 #include "ui/Pakmor.h"
 
@@ -86,12 +87,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullDisk,
                                            FullDiskCase{"room for part of the new file", 8192, 40000}),
                          [](const auto& info) { return info.index == 0 ? "NoRoom" : "RoomForPart"; });
 
-TEST_F(SaveFault, SaveAsOntoADeviceThatIsFullShowsDiskFull) {
+TEST_F(SaveFault, SaveAsOntoADeviceIsRefused) {
   WriteBytes(dir.path() / "input.dat", example);
   startIn(dir.path());
   platform.fileChoices.push_back("/dev/full");
   m.ButtonSaveAs->userClick();
-  EXPECT_EQ(platform.boxes, std::vector<ShownBox>{ErrorBox("Disk full.")});
+  EXPECT_EQ(platform.boxes, std::vector<ShownBox>{ErrorBox("File access denied.")});
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_NE(m.StatusBar1->text(), "/dev/full");
   EXPECT_TRUE(m.ButtonSave->enabled());
@@ -221,13 +222,16 @@ TEST(KilledSave, TargetIsAlwaysTheOldOrTheNewFile) {
     const std::string now = ReadBytes(file);
     ASSERT_TRUE(now == a || now == b) << "round " << round << ": the target is a mix of " << now.size() << " bytes";
     (now == a ? olds : news)++;
+    // The driver's first save removed what earlier kills left: only this driver's file remains.
     for (const std::string& name : Names(dir.path())) {
-      if (name.rfind(".input.dat.tmp", 0) == 0) {
-        ++leftovers;
-        fs::remove(dir.path() / name);
-      }
+      if (name.rfind(".input.dat.tmp", 0) != 0) continue;
+      EXPECT_EQ(name.rfind(".input.dat.tmp" + std::to_string(pid) + "-", 0), 0u) << "round " << round << ": " << name;
+      ++leftovers;
     }
   }
+  // One more save into the folder leaves no temporary file at all.
+  params::WriteWholeFile(file, a);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"input.dat", "input.dat.a", "input.dat.b"}));
   // Most kills must land inside a save, or the test proves nothing.
   EXPECT_GT(leftovers, 0) << "no kill interrupted a save";
   std::printf("%d kills: target held the first content %d times, the second %d times; %d temporary files left behind\n",

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -323,15 +325,66 @@ TEST_F(TempDir, AbandonedWriterLeavesNothingBehind) {
   EXPECT_EQ(Entries(), Strings{"input.dat"});
 }
 
-TEST(AtomicFileWriter, FullDiskIsDiskFull) {
-  const int probe = ::open("/dev/full", O_WRONLY);
-  if (probe < 0) GTEST_SKIP() << "/dev/full cannot be opened for writing here";
-  ::close(probe);
-  EXPECT_EQ(MessageOf([] { WriteWholeFile("/dev/full", "BLM  1.00000000000000E+0000\r\n"); }),
-            "Disk full");
+TEST_F(TempDir, OnlyRegularFilesAreReadOrWritten) {
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", Path("zero").c_str()), 0);
+  ::alarm(20);  // a reader or writer that waits on the FIFO ends the test instead of hanging it
+  for (const std::string& path : {fifo, Path("zero"), std::string("/dev/null"), std::string("/dev/full")}) {
+    EXPECT_EQ(MessageOf([&] { LineReader r(path); }), "File access denied") << path;
+    EXPECT_EQ(MessageOf([&] { WriteWholeFile(path, "BLM 1\r\n"); }), "File access denied") << path;
+  }
+  ::alarm(0);
   struct stat st;
-  ASSERT_EQ(::stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));  // written in place, never replaced
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));  // never replaced
+  EXPECT_EQ(Entries(), (Strings{"fifo", "zero"}));
+}
+
+// A pid that surely runs no process: a child that has exited and been reaped.
+pid_t DeadPid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST_F(TempDir, WriterRemovesTheTemporaryFilesOfDeadWritersAndNothingElse) {
+  const std::string dead = std::to_string(DeadPid());
+  const std::string alive = std::to_string(::getppid());
+  Make("input.dat", "old");
+  const Strings removed = {".input.dat.tmp" + dead + "-0-123456", ".other.dat.tmp" + dead + "-17-5",
+                           ".a.tmp.b.tmp" + dead + "-1-2"};
+  const Strings kept = {
+      ".input.dat.tmp" + alive + "-0-1",    // its writer still runs
+      ".input.dat.tmp" + dead + "-0",       // not the whole pattern
+      ".input.dat.tmp" + dead + "-0-1x",
+      ".input.dat.tmp-" + dead + "-0-1",
+      "input.dat.tmp" + dead + "-0-1",      // not hidden
+      ".tmp" + dead + "-0-1",               // no target name
+      ".input.dat.tmp" + dead + "-0-1.bak",
+      ".notes.txt",
+  };
+  for (const std::string& name : removed) Make(name, "left by a killed save");
+  for (const std::string& name : kept) Make(name, "not ours");
+  // Of our pattern, but a folder and a link: only regular files are ever removed.
+  ASSERT_EQ(::mkdir(Path(".dir.dat.tmp" + dead + "-0-1").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("input.dat", Path(".link.dat.tmp" + dead + "-0-1").c_str()), 0);
+
+  WriteWholeFile(Path("input.dat"), "new");
+
+  Strings expected = kept;
+  expected.push_back("input.dat");
+  expected.push_back(".dir.dat.tmp" + dead + "-0-1");
+  expected.push_back(".link.dat.tmp" + dead + "-0-1");
+  Strings now = Entries();
+  std::sort(now.begin(), now.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(now, expected);
+  EXPECT_EQ(Slurp(Path("input.dat")), "new");
 }
 
 }  // namespace

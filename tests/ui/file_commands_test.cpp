@@ -211,7 +211,7 @@ TEST_F(Commands, RefusedValidationWritesNothingAndKeepsSaveEnabled) {
 
 TEST_F(Commands, ValidationChecksEachValueAndCounts) {
   struct Case {
-    const char *blm, *iterations, *repeats;
+    std::string blm, iterations, repeats;
     std::vector<ShownBox> boxes;
   };
   const Case cases[] = {
@@ -225,10 +225,12 @@ TEST_F(Commands, ValidationChecksEachValueAndCounts) {
       {"abc", "0", "0", {ErrorBox("'abc' is not a valid floating point value.")}},
       {"1", "1.5", "0", {ErrorBox("'1.5' is not a valid integer value.")}},
       {"1", "0", "", {ErrorBox("'' is not a valid integer value.")}},
+      // A NUL typed into a box shows as a visible symbol: the message keeps every byte.
+      {"1", "0", std::string("\0" "7", 2), {ErrorBox("'\xE2\x90\x80" "7' is not a valid integer value.")}},
   };
   startWith(Crlf(WorkedLines()));
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.blm) + " " + c.iterations + " " + c.repeats);
+    SCOPED_TRACE(c.blm + " " + c.iterations + " " + c.repeats);
     m.Edit3->userSetText(c.blm);
     m.Edit5->userSetText(c.iterations);
     m.Edit11->userSetText(c.repeats);
