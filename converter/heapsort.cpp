@@ -9,15 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "debug_log.hpp"
 #include "numbers.hpp"
-#include "zorbel.hpp"
 
 namespace {
-
-#ifndef ZORBEL_DEBUG_SORT
-#define ZORBEL_DEBUG_SORT 0
-#endif
-constexpr int kDebugSort = ZORBEL_DEBUG_SORT;
 
 void trace_text(const char* text) {
     sDebugLine.assign(text);
@@ -50,12 +45,18 @@ void append_record(std::int64_t pos, const MatrixRecord& r) {
     sDebugLine.append(buf, static_cast<std::size_t>(p - buf));
 }
 
-void trace_swap(const char* who, std::int64_t a, const MatrixRecord& ra, std::int64_t b, const MatrixRecord& rb) {
+// A position of the heap and the record now there.
+struct Slot {
+    std::int64_t pos;
+    const MatrixRecord& record;
+};
+
+void trace_swap(const char* who, Slot a, Slot b) {
     sDebugLine.assign(who);
     sDebugLine.append(" swap ");
-    append_record(a, ra);
+    append_record(a.pos, a.record);
     sDebugLine.append("  ");
-    append_record(b, rb);
+    append_record(b.pos, b.record);
     sDebugLine.push_back('\n');
     zorbel::write_debug_line();
 }
@@ -68,7 +69,7 @@ void sift_down(MatrixRecord* a, std::int64_t root, std::int64_t bottom, Key key)
         if (child < bottom && key(a[child + 1]) >= key(a[child])) ++child;
         if (key(a[root]) < key(a[child])) {
             std::swap(a[root], a[child]);
-            if (Trace) trace_swap("siftDown_PUorder", root, a[root], child, a[child]);
+            if (Trace) trace_swap("siftDown_PUorder", {root, a[root]}, {child, a[child]});
             root = child;
         } else {
             break;
@@ -91,7 +92,7 @@ void heap_sort(MatrixRecord* a, std::int64_t count, Key key) {
     for (std::int64_t p = count / 2 - 1; p >= 0; --p) sift_down<Trace>(a, p, bottom, key);
     for (std::int64_t i = count - 1; i >= 1; --i) {
         std::swap(a[0], a[i]);
-        if (Trace) trace_swap("heapSort_PUorder", 0, a[0], i, a[i]);
+        if (Trace) trace_swap("heapSort_PUorder", {0, a[0]}, {i, a[i]});
         sift_down<Trace>(a, 0, i - 1, key);
     }
     if (Trace) trace_text("heapSort_PUorder end\n");
@@ -100,7 +101,7 @@ void heap_sort(MatrixRecord* a, std::int64_t count, Key key) {
 constexpr auto kPuKey = [](const MatrixRecord& r) { return r.pu; };
 constexpr auto kSpKey = [](const MatrixRecord& r) { return r.species; };
 
-constexpr bool trace_on() { return kDebugSort == 1; }
+constexpr bool trace_on() { return iDebugSort == 1; }
 
 }  // namespace
 
@@ -148,32 +149,42 @@ inline void sift_hole(std::uint64_t* a, std::size_t hole, std::size_t bottom, st
 
 }  // namespace
 
-std::uint64_t* alloc_items(std::size_t count) {
+SortItems::SortItems(std::size_t count) : count_(count) {
     std::size_t bytes = (count + 1) * sizeof(std::uint64_t) + 64;
     bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    mapping_bytes_ = bytes + kHugePage;
     // Address space only: pages are taken as the items are written.
-    void* raw = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+    void* raw = ::mmap(nullptr, mapping_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                        -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
-    // Align to 2 MiB inside the mapping; the head before it stays mapped (freed with the rest).
+    mapping_ = raw;
+    // Aligned to 2 MiB inside the mapping.
     auto base = reinterpret_cast<std::uintptr_t>(raw);
     std::uintptr_t aligned = (base + kHugePage - 1) / kHugePage * kHugePage;
 #ifdef MADV_HUGEPAGE
     ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
 #endif
-    auto* items = reinterpret_cast<std::uint64_t*>(aligned + kItemsOffset);
-    // Remember the mapping at the word just before the items (inside the 2 MiB head or the pad).
-    reinterpret_cast<std::uintptr_t*>(aligned)[0] = base;
-    return items;
+    items_ = reinterpret_cast<std::uint64_t*>(aligned + kItemsOffset);
 }
 
-void free_items(std::uint64_t* items, std::size_t count) {
-    if (!items) return;
-    std::uintptr_t aligned = reinterpret_cast<std::uintptr_t>(items) - kItemsOffset;
-    std::uintptr_t base = reinterpret_cast<std::uintptr_t*>(aligned)[0];
-    std::size_t bytes = (count + 1) * sizeof(std::uint64_t) + 64;
-    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    ::munmap(reinterpret_cast<void*>(base), bytes + kHugePage);
+SortItems::~SortItems() { release(); }
+
+SortItems& SortItems::operator=(SortItems&& other) noexcept {
+    if (this != &other) {
+        release();
+        mapping_ = std::exchange(other.mapping_, nullptr);
+        mapping_bytes_ = std::exchange(other.mapping_bytes_, 0);
+        items_ = std::exchange(other.items_, nullptr);
+        count_ = std::exchange(other.count_, 0);
+    }
+    return *this;
+}
+
+void SortItems::release() {
+    if (mapping_) ::munmap(mapping_, mapping_bytes_);
+    mapping_ = nullptr;
+    items_ = nullptr;
+    count_ = 0;
 }
 
 void heap_build(std::uint64_t* a, std::size_t count) {
@@ -227,10 +238,9 @@ inline bool sift_step(std::uint64_t* a, Sift& s) {
 // still write), and an extraction starts only once the root is final and no live hole can
 // still write the position its moving item comes from: the moves are exactly those of the
 // extractions done one after another.
-void heap_extract(std::uint64_t* a, std::size_t count, void (*on_final)(void*, std::size_t), void* ctx,
-                  std::size_t report_every) {
+void heap_extract(std::uint64_t* a, std::size_t count, const FinalWatch* watch) {
     if (count < 2) {
-        if (on_final) on_final(ctx, 0);
+        if (watch) watch->notify(watch->ctx, 0);
         return;
     }
     Sift live[kInFlight];  // oldest first, compacted after each round
@@ -271,18 +281,18 @@ void heap_extract(std::uint64_t* a, std::size_t count, void (*on_final)(void*, s
             bool running = true;
             while (running && s.depth < kSerialLevels && s.depth + 1 < newest_depth) running = sift_step(a, s);
             if (running) live[nlive++] = s;
-            if (on_final && L + report_every <= reported) {
+            if (watch && L + watch->every <= reported) {
                 reported = L;
-                on_final(ctx, L);
+                watch->notify(watch->ctx, L);
             }
         }
     }
-    if (on_final) on_final(ctx, 0);
+    if (watch) watch->notify(watch->ctx, 0);
 }
 
 void heap_sort_items(std::uint64_t* items, std::size_t count) {
     heap_build(items, count);
-    heap_extract(items, count, nullptr, nullptr, 0);
+    heap_extract(items, count);
 }
 
 }  // namespace zorbel

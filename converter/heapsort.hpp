@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 struct MatrixRecord {
     double amount;
@@ -30,20 +31,46 @@ inline std::uint64_t make_item(std::int32_t key, std::uint32_t index) {
 inline std::int32_t item_key(std::uint64_t item) { return static_cast<std::int32_t>(item >> 32); }
 inline std::uint32_t item_index(std::uint64_t item) { return static_cast<std::uint32_t>(item); }
 
-// Allocates room for `count` items laid out for the heap (huge pages asked for);
-// free with free_items.
-std::uint64_t* alloc_items(std::size_t count);
-void free_items(std::uint64_t* items, std::size_t count);
+// Room for sort items laid out for the heap (huge pages asked for), address space only
+// until the items are written. Owns its memory; the room never grows.
+class SortItems {
+public:
+    SortItems() = default;
+    // Throws std::bad_alloc when the room cannot be had.
+    explicit SortItems(std::size_t count);
+    ~SortItems();
+    SortItems(SortItems&& other) noexcept { *this = std::move(other); }
+    SortItems& operator=(SortItems&& other) noexcept;
+    SortItems(const SortItems&) = delete;
+    SortItems& operator=(const SortItems&) = delete;
+
+    std::uint64_t* data() const { return items_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return items_ == nullptr; }
+
+private:
+    void release();
+
+    void* mapping_ = nullptr;
+    std::size_t mapping_bytes_ = 0;
+    std::uint64_t* items_ = nullptr;
+    std::size_t count_ = 0;
+};
 
 // The same heap sort on items: the same moves as the record sorts above, so the same
 // order of equal keys.
 void heap_sort_items(std::uint64_t* items, std::size_t count);
 
-// The extraction phase alone on an already built heap, calling `on_final(from)` each
-// time the positions from..count-1 have reached their final values (from falls).
-// Lets a caller write out the tail while the sort goes on.
+// Whom the extraction tells, every `every` positions or so, that the positions
+// from..count-1 have reached their final values (from falls, and ends at 0).
+struct FinalWatch {
+    void (*notify)(void* ctx, std::size_t from);
+    void* ctx;
+    std::size_t every;
+};
+
+// The two phases apart, so that a caller can write out the tail while the sort goes on.
 void heap_build(std::uint64_t* items, std::size_t count);
-void heap_extract(std::uint64_t* items, std::size_t count, void (*on_final)(void*, std::size_t), void* ctx,
-                  std::size_t report_every);
+void heap_extract(std::uint64_t* items, std::size_t count, const FinalWatch* watch = nullptr);
 
 }  // namespace zorbel

@@ -71,6 +71,10 @@ void abort_cannot_write(const std::string& name) {
     abort_program("cannot write output matrix file " + name + "\nAborting Program.");
 }
 
+void abort_cannot_create(const std::string& name) {
+    abort_program("cannot create output matrix file " + name + "\nAborting Program.");
+}
+
 OutputFile::~OutputFile() {
     if (fd_ >= 0) {
         unregister_output(this);
@@ -237,6 +241,14 @@ bool same_file(int fd, const std::string& path) {
     struct stat a, b;
     if (::fstat(fd, &a) != 0 || ::stat(path.c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void open_input(InputFile& in, const std::string& input, std::initializer_list<const std::string*> outputs) {
+    if (!in.open(input)) abort_program("input matrix file " + input + " not found\nAborting Program.");
+    progress::start(in.regular_size());
+    for (const std::string* output : outputs)
+        if (same_file(in.fd(), *output))
+            abort_program("input and output matrix files are the same file " + *output + "\nAborting Program.");
 }
 
 }  // namespace zorbel

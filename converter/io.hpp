@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@ namespace zorbel {
 // output after flushing every open output file, and ends the process with status 1.
 [[noreturn]] void abort_program(const std::string& message);
 [[noreturn]] void abort_cannot_write(const std::string& name);
+[[noreturn]] void abort_cannot_create(const std::string& name);
 
 class OutputFile {
 public:
@@ -24,7 +26,6 @@ public:
 
     // Creates or replaces the file; false when it cannot be created.
     bool create(const std::string& name);
-    const std::string& name() const { return name_; }
     bool is_regular() const { return regular_; }
 
     void write(const char* p, std::size_t n) {
@@ -42,15 +43,15 @@ public:
     void write(std::string_view s) { write(s.data(), s.size()); }
     // Writes `n` bytes at file offset `off` (a regular file only), past the buffer.
     void write_at(const char* p, std::size_t n, long long off);
-    // Writes out what is buffered now.
-    void flush_now() { flush(); }
     // Flushes and closes; a failure at either step aborts with the write message.
     void close();
     // Flushes what is buffered, ignoring errors: used on the way out of a failure.
     void flush_quietly();
 
-private:
+    // Writes out what is buffered now.
     void flush();
+
+private:
     void write_through(const char* p, std::size_t n);
 
     int fd_ = -1;
@@ -70,7 +71,6 @@ public:
 
     // False when the file cannot be opened.
     bool open(const std::string& name);
-    const std::string& name() const { return name_; }
     int fd() const { return fd_; }
     // Size of a regular file, -1 otherwise.
     long long regular_size() const { return regular_size_; }
@@ -99,6 +99,10 @@ private:
 
 // True when `path` names the same file (device and inode) as the open descriptor `fd`.
 bool same_file(int fd, const std::string& path);
+
+// Opens the input, or ends the run with the not-found message; then, before anything is
+// created, ends the run when any of `outputs` is the input itself.
+void open_input(InputFile& in, const std::string& input, std::initializer_list<const std::string*> outputs);
 
 // Drops a CR directly before the line's end (the LF already removed).
 inline std::string_view strip_cr(std::string_view line) {

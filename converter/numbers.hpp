@@ -32,21 +32,43 @@ std::int32_t read_int_argument(std::string_view text);
 // beyond the range of a double reads as infinity, below it as 0.
 double read_amount(const char* p, const char* end);
 
-// read_amount, with the common plain forms ("12", "3.5", at most 15 digits) read inline.
-inline double read_amount_quick(const char* p, const char* end) {
-    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+namespace detail {
+// The powers of ten that are exact doubles.
+inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace detail
+
+// Most digits a plain decimal may have for the quick reading below to be exact.
+inline constexpr int kMaxPlainDigits = 15;
+
+// A plain decimal at p: digits, then optionally '.' and more digits, at most
+// kMaxPlainDigits digits in all. The mantissa and the power of ten are then both exact,
+// so one division gives the correctly rounded value, the same as read_amount's. On
+// success p stands right after the number (the caller judges what follows); on failure
+// p has moved only over digits and a '.'.
+inline bool read_plain_decimal(const char*& p, const char* end, double& value) {
     const char* s = p;
     std::uint64_t m = 0;
     while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    const int whole = static_cast<int>(p - s);
+    if (whole == 0) return false;
     int frac = 0;
-    if (p < end && *p == '.' && p > s) {
+    if (p < end && *p == '.') {
         const char* f = ++p;
         while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
         frac = static_cast<int>(p - f);
     }
-    // Only a whole cell of that form; anything else (sign, exponent, more digits) takes the full reader.
-    if (p != end || p == s || (p - s) - (frac > 0 ? 1 : 0) > 15) return read_amount(s, end);
-    return static_cast<double>(m) / kScale[frac];
+    if (whole + frac > kMaxPlainDigits) return false;
+    value = static_cast<double>(m) / detail::kPow10[frac];
+    return true;
+}
+
+// read_amount, with a whole cell that is a plain decimal read inline.
+inline double read_amount_quick(const char* p, const char* end) {
+    const char* q = p;
+    double v;
+    if (read_plain_decimal(q, end, v) && q == end) return v;
+    return read_amount(p, end);
 }
 
 namespace detail {

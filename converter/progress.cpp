@@ -69,8 +69,8 @@ void draw(State& s) {
     const auto end = s.reading ? now : s.read_end;
     const double seconds = std::chrono::duration<double>(end - s.begin).count();
     const double sort_seconds = s.reading ? -1 : std::chrono::duration<double>(now - s.read_end).count();
-    std::string text = line_text(detail::bytes_read.load(std::memory_order_relaxed), s.total,
-                                 detail::records.load(std::memory_order_relaxed), seconds, sort_seconds);
+    std::string text = line_text({detail::bytes_read.load(std::memory_order_relaxed), s.total,
+                                  detail::records.load(std::memory_order_relaxed), seconds, sort_seconds});
     // A line wider than the terminal would wrap, and only its last row would be erased.
     winsize ws{};
     if (::ioctl(2, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 && text.size() >= ws.ws_col) text.resize(ws.ws_col - 1u);
@@ -91,12 +91,15 @@ void run_timer() {
 
 }  // namespace
 
-std::string line_text(std::uint64_t bytes, long long total, std::uint64_t records, double seconds,
-                      double sort_seconds) {
+std::string line_text(const Snapshot& now) {
+    const std::uint64_t bytes = now.bytes;
+    const long long total = now.total;
+    const double seconds = now.seconds;
+    const double sort_seconds = now.sort_seconds;
     char buf[200];
     const double mb = static_cast<double>(bytes) / 1e6;
     const double rate = seconds > 0 ? mb / seconds : 0;
-    const unsigned long long n = records;
+    const unsigned long long n = now.records;
     int len;
     if (total >= 0) {
         const unsigned long long size = static_cast<unsigned long long>(total);

@@ -31,10 +31,17 @@ void finish();
 // Erases the line on the way out of a failure, from any thread; the process exits next.
 void erase_for_exit();
 
-// The line's text (no line end): bytes read of `total` (-1 when unknown), records, rate
-// over `seconds` of reading, and, once the input is read, how long the sort has run
-// (`sort_seconds`, negative while reading) so that a still line still shows life.
-std::string line_text(std::uint64_t bytes, long long total, std::uint64_t records, double seconds,
-                      double sort_seconds);
+// What the line shows.
+struct Snapshot {
+    std::uint64_t bytes;      // read so far
+    long long total;          // the input's size, -1 when unknown
+    std::uint64_t records;    // so far
+    double seconds;           // of reading, for the rate
+    double sort_seconds;      // how long the sort has run, negative while reading
+};
+
+// The line's text (no line end). Once the input is read the sort's time is shown, so that
+// a still line still shows life.
+std::string line_text(const Snapshot& now);
 
 }  // namespace zorbel::progress

@@ -4,16 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 extern const char* const sVersionString;
-// Sort trace switch, fixed when the program is built (CMake option ZORBEL_DEBUG_SORT).
-extern const int iDebugSort;
-// The debug log "debug_log.txt" while the trace switch is on, else null.
-extern std::FILE* debugfp;
-// Each trace line is formatted here, then written to the debug log.
-extern std::string sDebugLine;
 
 [[noreturn]] void display_usage();
 
@@ -30,11 +23,6 @@ namespace zorbel {
 // The whole program: banner, arguments, one conversion; returns the exit status
 // (failures end the process themselves).
 int run(int argc, char** argv);
-
-// Writes sDebugLine to the debug log.
-void write_debug_line();
-// Writes the log's closing line and closes it, before the conversion reports success.
-void finish_debug_log();
 
 // "spname_" put in front of the output file's own name, in the output file's folder.
 std::string species_name_file_name(const std::string& output);

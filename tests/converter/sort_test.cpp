@@ -87,12 +87,12 @@ TEST(HeapSort, SameOrderAsTheReferenceForEverySize) {
         ASSERT_EQ(order(pu), order(ref_pu)) << n;
         ASSERT_EQ(order(sp), order(ref_sp)) << n;
 
-        std::uint64_t* items = zorbel::alloc_items(n);
+        zorbel::SortItems room(n);
+        std::uint64_t* items = room.data();
         for (std::size_t i = 0; i < n; ++i) items[i] = zorbel::make_item(input[i].pu, static_cast<std::uint32_t>(i));
         zorbel::heap_sort_items(items, n);
         std::vector<double> fast;
         for (std::size_t i = 0; i < n; ++i) fast.push_back(input[zorbel::item_index(items[i])].amount);
-        zorbel::free_items(items, n);
         ASSERT_EQ(fast, order(ref_pu)) << n;
     }
 }
@@ -103,13 +103,13 @@ TEST(HeapSort, LargeInputSameAsReference) {
         std::vector<MatrixRecord> input = records(300000, distinct, rng);
         std::vector<MatrixRecord> ref = input;
         reference_heap_sort(ref, kPu);
-        std::uint64_t* items = zorbel::alloc_items(input.size());
+        zorbel::SortItems room(input.size());
+        std::uint64_t* items = room.data();
         for (std::size_t i = 0; i < input.size(); ++i)
             items[i] = zorbel::make_item(input[i].pu, static_cast<std::uint32_t>(i));
         zorbel::heap_sort_items(items, input.size());
         for (std::size_t i = 0; i < input.size(); ++i)
             ASSERT_EQ(input[zorbel::item_index(items[i])].amount, ref[i].amount) << i;
-        zorbel::free_items(items, input.size());
     }
 }
 

@@ -59,7 +59,7 @@ const std::string kRelByPu = "species,pu,amount\n2,10,0.500000\n3,20,0\n1,30,5\n
 
 // ---- arguments -----------------------------------------------------------------------
 
-TEST(Review, ArgumentReading) {
+TEST(ArgumentReading, TypesAndIndexesAtTheirLimits) {
     const Files rel = {{"in.csv", kRelIn}};
     const Files tab = {{"in.csv", "pu,a,b\n1,2,3\n"}};
     auto type2 = [&](const char* name, const std::string& type) {
@@ -104,7 +104,7 @@ TEST(Review, ArgumentReading) {
 
 // ---- cells: delimiters, zero filling, ids --------------------------------------------
 
-TEST(Review, CellsAndIds) {
+TEST(CellSplitting, HeaderDelimitersZeroFillAndIds) {
     auto t5 = [](const char* name, const std::string& in, long rec, long pus, long sp, const std::string& out,
                  const std::string& names) {
         return Case{name, {"5", "in.csv", "out.csv", "0"}, {{"in.csv", in}},
@@ -152,7 +152,7 @@ TEST(Review, CellsAndIds) {
 
 // ---- amounts: reading and writing ------------------------------------------------------
 
-TEST(Review, Amounts) {
+TEST(AmountText, ReadAndWrittenExactly) {
     // Amount text -> written form, through type 2 (every record written, pu keeps file order).
     const std::pair<std::string, std::string> forms[] = {
         {"-0.0", "0"},
@@ -221,7 +221,7 @@ TEST(Review, Amounts) {
 
 // ---- the sort's order of equal keys ----------------------------------------------------
 
-TEST(Review, EqualKeysWorkedByHand) {
+TEST(EqualKeyOrder, WorkedByHand) {
     const Case cases[] = {
         // Species keys 2,1,2,1,2,1: the heap leaves the 1s as records 2,6,4 and the 2s as 5,3,1.
         {"type 3", {"3", "in.csv", "out.csv"}, {{"in.csv", "h\n2,1,0\n1,2,0\n2,3,0\n1,4,0\n2,5,0\n1,6,0\n"}},
@@ -254,7 +254,7 @@ void plain_heap_sort(std::vector<std::vector<long>>& a, Key key) {
     }
 }
 
-TEST(Review, EqualKeysAtEverySmallSize) {
+TEST(EqualKeyOrder, EverySmallSize) {
     std::vector<long> sizes;
     for (long n = 0; n <= 40; ++n) sizes.push_back(n);
     for (long n : {255, 256, 511, 512, 513, 1023, 1024, 1025, 4097}) sizes.push_back(n);
@@ -289,7 +289,7 @@ TEST(Review, EqualKeysAtEverySmallSize) {
 
 // ---- the trace ---------------------------------------------------------------------------
 
-TEST(Review, SortTrace) {
+TEST(SortTrace, SwapsInBothPhases) {
     const std::string five =
         "main start\n\n"
         "heapSort_PUorder start, array size is 5\n"
@@ -332,7 +332,7 @@ TEST(Review, SortTrace) {
 
 // ---- files: same file, folders, replacing, write errors ---------------------------------
 
-TEST(Review, Files) {
+TEST(SameFileAndFolders, CheckedBeforeAnythingIsCreated) {
     const std::string tab = "pu,a\n1,2\n";
     const Case cases[] = {
         {"output a hard link to the input", {"1", "in.csv", "hard.csv"}, {{"in.csv", tab}, {"hard.csv=", "in.csv"}},
@@ -362,7 +362,7 @@ TEST(Review, Files) {
     for (const Case& c : cases) check(c);
 }
 
-TEST(Review, WriteErrors) {
+TEST(WriteErrors, OrderOutputsAndTheNameFile) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto with = [](const std::string& in) { return Files{{"in.csv", in}, {"out.csv@", "/dev/full"}}; };
     const Case cases[] = {

@@ -1,0 +1,339 @@
+// Conversion types 2 to 4: a relational file put in planning-unit or species order.
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "cells.hpp"
+#include "console.hpp"
+#include "debug_log.hpp"
+#include "heapsort.hpp"
+#include "io.hpp"
+#include "numbers.hpp"
+#include "pipeline.hpp"
+#include "progress.hpp"
+#include "record_store.hpp"
+#include "relational.hpp"
+#include "zorbel.hpp"
+
+namespace zorbel {
+
+namespace {
+
+// The input's fields: species,pu,amount (types 2, 3) or pu,species,amount (type 4).
+enum class FieldOrder { species_first, pu_first };
+enum class SortKey { planning_unit, species };
+
+struct OrderJob {
+    FieldOrder fields;
+    SortKey key;
+};
+
+inline std::int32_t key_of(const MatrixRecord& r, SortKey key) { return key == SortKey::planning_unit ? r.pu : r.species; }
+
+// Where parsed records go: the record array and, when not null, the sort items beside it.
+struct RecordSink {
+    MatrixRecord* records;
+    std::uint64_t* items;
+    OrderJob job;
+};
+
+// Most records a file can hold: each needs a character and a line end, but the last.
+std::size_t record_bound(const InputFile& in) {
+    long long size = in.regular_size();
+    return size >= 0 ? static_cast<std::size_t>(size) / 2 + 1 : 0;
+}
+
+std::size_t count_record_lines(Span piece) {
+    std::size_t n = 0;
+    for_each_line(piece.begin, piece.end, [&](const char* ls, const char* le) {
+        if (line_has_cell(ls, le)) ++n;
+    });
+    return n;
+}
+
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// A record's three fields in the order the line holds them.
+struct RecordFields {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    double amount = 0;
+};
+
+// The common line "id,id,amount" (ids of at most 9 digits, an amount that is a plain
+// decimal), read in one pass; anything else is left to the general reader, which gives
+// the same values for these lines.
+inline bool parse_plain_record_line(const char*& line, const char* end, RecordFields& f) {
+    const char* p = line;
+    std::uint32_t ids[2];
+    for (std::uint32_t& id : ids) {
+        std::uint32_t v = 0;
+        const char* s = p;
+        while (p < end && is_digit(*p)) v = v * 10 + static_cast<std::uint32_t>(*p++ - '0');
+        if (p == s || p - s > 9 || p == end || *p != ',') return false;
+        ++p;
+        id = v;
+    }
+    double amount;
+    if (!read_plain_decimal(p, end, amount) || p == end) return false;
+    if (*p == '\r' && p + 1 < end) ++p;
+    if (*p != '\n') return false;
+    f.first = static_cast<std::int32_t>(ids[0]);
+    f.second = static_cast<std::int32_t>(ids[1]);
+    f.amount = amount;
+    line = p + 1;
+    return true;
+}
+
+// Parses the records of a piece of whole lines into the sink from position `index` on;
+// returns the length of their relational text.
+std::size_t parse_record_lines(Span piece, const RecordSink& sink, std::size_t index) {
+    std::size_t text = 0;
+    auto emit = [&](const RecordFields& f) {
+        MatrixRecord r = sink.job.fields == FieldOrder::pu_first ? MatrixRecord{f.amount, f.first, f.second}
+                                                                 : MatrixRecord{f.amount, f.second, f.first};
+        sink.records[index] = r;
+        if (sink.items) sink.items[index] = make_item(key_of(r, sink.job.key), static_cast<std::uint32_t>(index));
+        ++index;
+        text += matrix_record_length(r);
+    };
+    const char* s = piece.begin;
+    const char* e = piece.end;
+    while (s < e) {
+        RecordFields f;
+        if (parse_plain_record_line(s, e, f)) {
+            emit(f);
+            continue;
+        }
+        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
+        const char* le = nl ? static_cast<const char*>(nl) : e;
+        const char* ce = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
+        if (line_has_cell(s, ce)) {
+            CellScanner scan(s, ce);
+            std::string_view cell;
+            if (scan.next(cell)) f.first = read_id(cell.data(), cell.data() + cell.size());
+            if (scan.next(cell)) f.second = read_id(cell.data(), cell.data() + cell.size());
+            if (scan.next(cell)) f.amount = read_amount(cell.data(), cell.data() + cell.size());
+            emit(f);
+        }
+        s = le + 1;
+    }
+    return text;
+}
+
+// What reading the records learned.
+struct RecordsRead {
+    std::size_t count = 0;
+    std::size_t text_bytes = 0;  // length of their relational text
+    SortItems items;             // made on the way, or empty when they are still to make
+};
+
+// Reads every record after the header line, in file order, into `store`. When `items`
+// has room for every record, each one's sort item is made on the way; if the input grows
+// past that room while it is read, the items are dropped and made afterwards instead.
+RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job, SortItems items) {
+    const unsigned workers = worker_count();
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    store.reserve(record_bound(in));
+    RecordsRead got;
+    got.items = std::move(items);
+    std::vector<std::size_t> counts(workers), texts(workers);
+    const char* b;
+    const char* e;
+    while (in.next_block(b, e, kPiece * workers)) {
+        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
+        std::vector<Span> pieces = split_lines(b, e, parts);
+        run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(pieces[t]); });
+        std::vector<std::size_t> offsets(parts);
+        for (unsigned t = 0; t < parts; ++t) {
+            offsets[t] = got.count;
+            got.count += counts[t];
+        }
+        store.reserve(got.count);
+        if (!got.items.empty() && got.count > got.items.size()) got.items = SortItems();
+        const RecordSink sink{store.data(), got.items.data(), job};
+        run_parallel(parts, [&](unsigned t) { texts[t] = parse_record_lines(pieces[t], sink, offsets[t]); });
+        for (unsigned t = 0; t < parts; ++t) got.text_bytes += texts[t];
+        progress::set_records(got.count);
+    }
+    return got;
+}
+
+// Writes records [0, n) in the order given by at(i), formatting on every processor.
+template <class At>
+void write_records(OutputFile& out, std::size_t n, At&& at) {
+    const unsigned workers = worker_count();
+    constexpr std::size_t kChunk = 1 << 18;
+    constexpr std::size_t kAhead = 16;
+    std::vector<TextBuffer> buffers(workers);
+    for (std::size_t i0 = 0; i0 < n; i0 += kChunk * workers) {
+        run_parallel(workers, [&](unsigned t) {
+            std::size_t b = std::min(n, i0 + kChunk * t);
+            std::size_t e = std::min(n, b + kChunk);
+            TextBuffer& buf = buffers[t];
+            buf.clear();
+            for (std::size_t i = b; i < e; ++i) {
+                if (i + kAhead < e) __builtin_prefetch(&at(i + kAhead));
+                char* p = buf.room(kLineRoom);
+                buf.commit(put_matrix_record(p, at(i)));
+            }
+        });
+        for (unsigned t = 0; t < workers; ++t) out.write(buffers[t].data(), buffers[t].size());
+    }
+}
+
+// The records and their sort items, sorted or being sorted.
+struct SortedRecords {
+    const MatrixRecord* records;
+    std::uint64_t* items;
+    std::size_t count;
+};
+
+// Writes the records that the extraction has put in their final places, from the end of
+// the file backwards, while the sort goes on: the text's total length is known from the
+// reading pass, so each piece's offset is too.
+class TailWriter {
+public:
+    TailWriter(OutputFile& out, const SortedRecords& sorted, long long text_end)
+        : out_(out), sorted_(sorted), final_from_(sorted.count), end_(text_end) {}
+
+    FinalWatch watch() { return FinalWatch{&TailWriter::on_final, this, std::size_t{1} << 16}; }
+
+    void run() {
+        constexpr std::size_t kChunk = 1 << 16;
+        constexpr std::size_t kAhead = 16;
+        const MatrixRecord* records = sorted_.records;
+        const std::uint64_t* items = sorted_.items;
+        TextBuffer buf;
+        std::size_t hi = sorted_.count;
+        while (hi > 0) {
+            std::size_t from;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [&] { return final_from_ < hi; });
+                from = final_from_;
+            }
+            while (hi > from) {
+                std::size_t lo = std::max(from, hi > kChunk ? hi - kChunk : 0);
+                buf.clear();
+                for (std::size_t i = lo; i < hi; ++i) {
+                    if (i + kAhead < hi) __builtin_prefetch(&records[item_index(items[i + kAhead])]);
+                    char* p = buf.room(kLineRoom);
+                    buf.commit(put_matrix_record(p, records[item_index(items[i])]));
+                }
+                end_ -= static_cast<long long>(buf.size());
+                out_.write_at(buf.data(), buf.size(), end_);
+                hi = lo;
+            }
+        }
+    }
+
+    long long text_start() const { return end_; }
+
+private:
+    static void on_final(void* self, std::size_t from) { static_cast<TailWriter*>(self)->publish(from); }
+
+    void publish(std::size_t from) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            final_from_ = from;
+        }
+        ready_.notify_one();
+    }
+
+    OutputFile& out_;
+    SortedRecords sorted_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::size_t final_from_;
+    long long end_;
+};
+
+// The sort on the records themselves, as the trace shows them, then the output.
+void sort_and_write_traced(OutputFile& out, MatrixRecord* records, std::size_t n, SortKey key) {
+    if (key == SortKey::planning_unit) heapSort_PUorder(records, static_cast<std::int64_t>(n));
+    else heapSort_SPorder(records, static_cast<std::int64_t>(n));
+    write_records(out, n, [records](std::size_t i) -> const MatrixRecord& { return records[i]; });
+}
+
+// The sort on the items; on a regular output with a second processor the tail is written
+// while the extraction goes on.
+void sort_and_write(OutputFile& out, const std::string& output, const SortedRecords& sorted, std::size_t text_bytes) {
+    std::uint64_t* items = sorted.items;
+    const std::size_t n = sorted.count;
+    heap_build(items, n);
+    if (out.is_regular() && worker_count() >= 2) {
+        out.flush();
+        const long long header = static_cast<long long>(kRelationalHeader.size());
+        TailWriter tail(out, sorted, header + static_cast<long long>(text_bytes));
+        std::thread writer([&tail] { tail.run(); });
+        const FinalWatch watch = tail.watch();
+        heap_extract(items, n, &watch);
+        writer.join();
+        if (tail.text_start() != header) abort_cannot_write(output);
+    } else {
+        heap_extract(items, n);
+        const MatrixRecord* records = sorted.records;
+        write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
+            return records[item_index(items[i])];
+        });
+    }
+}
+
+}  // namespace
+
+}  // namespace zorbel
+
+using namespace zorbel;
+
+void ExecuteMatrixConversion_order(const std::string& input, const std::string& output, int conversion_type) {
+    say(sVersionString);
+    say("\n\n");
+    if (conversion_type == 2) say("Conversion type is species order to planning unit order.\n");
+    else if (conversion_type == 3) say("Conversion type is planning unit order to species order.\n");
+    else say("Conversion type is species order to planning unit order, input field order is pu,species,amount.\n");
+    say_file_names(input, output);
+    say("\n");
+
+    InputFile in;
+    open_input(in, input, {&output});
+
+    // The first line is a header whatever it holds.
+    std::string_view header;
+    in.next_line(header);
+    const OrderJob job{conversion_type == 4 ? FieldOrder::pu_first : FieldOrder::species_first,
+                       conversion_type == 3 ? SortKey::species : SortKey::planning_unit};
+    // The traced sorts work on the records themselves, so no items are made.
+    const bool sort_items = iDebugSort != 1;
+    const bool sized = in.regular_size() >= 0;
+    RecordStore store;
+    RecordsRead got = read_records(in, store, job, sort_items && sized ? SortItems(record_bound(in)) : SortItems());
+    const std::size_t n = got.count;
+    in.close();
+    progress::reading_done();
+
+    OutputFile out;
+    if (!out.create(output)) abort_cannot_create(output);
+    out.write(kRelationalHeader);
+
+    MatrixRecord* records = store.data();
+    if (!sort_items) {
+        sort_and_write_traced(out, records, n, job.key);
+    } else {
+        if (got.items.empty()) {
+            got.items = SortItems(n);
+            std::uint64_t* items = got.items.data();
+            for (std::size_t i = 0; i < n; ++i) items[i] = make_item(key_of(records[i], job.key), static_cast<std::uint32_t>(i));
+        }
+        sort_and_write(out, output, SortedRecords{records, got.items.data(), n}, got.text_bytes);
+        got.items = SortItems();
+    }
+
+    out.close();
+    finish_debug_log();
+    progress::finish();
+    say("conversion finished\n");
+    say_count(static_cast<std::int64_t>(n), " records processed\n");
+}
