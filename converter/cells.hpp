@@ -40,13 +40,16 @@ inline bool line_has_cell(const char* p, const char* end) {
     return false;
 }
 
+// Whether a scan also yields the "0" cells of two directly adjacent commas.
+enum class ZeroFill : bool { off, on };
+
 // Walks the cells of one line as repeated strtok calls would, with the field delimiters.
 // With zero filling on, it also yields the "0" cells that InsertZeroesIntoString would
 // put between two directly adjacent commas, without building the copy.
 class CellScanner {
 public:
-    CellScanner(const char* p, const char* end, bool zero_fill = false)
-        : p_(p), end_(end), zero_fill_(zero_fill) {}
+    CellScanner(const char* p, const char* end, ZeroFill zero_fill = ZeroFill::off)
+        : p_(p), end_(end), zero_fill_(zero_fill == ZeroFill::on) {}
 
     // Ends the first cell of a tabular header line at a first-cell delimiter; the
     // delimiter that ends it is used up, and the scan goes on with the field delimiters.

@@ -139,7 +139,7 @@ namespace detail {
 char* write_fixed6_slow(char* out, double v) {
     if (!std::isfinite(v)) return write_special(out, v);
     double a = std::fabs(v);
-    if (a < kFastFixedLimit) return write_fixed6_units(out, std::signbit(v), fixed6_units(a));
+    if (a < kFastFixedLimit) return write_fixed6_fast(out, v);
     return std::to_chars(out, out + kMaxNumberChars, v, std::chars_format::fixed, 6).ptr;
 }
 

@@ -134,8 +134,10 @@ inline std::uint64_t fixed6_units(double a) {
     return static_cast<std::uint64_t>(r);
 }
 
-inline char* write_fixed6_units(char* out, bool negative, std::uint64_t u) {
-    if (negative) *out++ = '-';
+// "%lf" of v for |v| < kFastFixedLimit.
+inline char* write_fixed6_fast(char* out, double v) {
+    if (std::signbit(v)) *out++ = '-';
+    const std::uint64_t u = fixed6_units(std::fabs(v));
     out = write_uint(out, u / 1000000);
     *out++ = '.';
     unsigned fr = static_cast<unsigned>(u % 1000000);
@@ -164,7 +166,7 @@ inline char* write_int(char* out, std::int64_t v) {
 // for tiny negatives, inf / -inf / nan / -nan.
 inline char* write_fixed6(char* out, double v) {
     double a = std::fabs(v);
-    if (a < detail::kFastFixedLimit) return detail::write_fixed6_units(out, std::signbit(v), detail::fixed6_units(a));
+    if (a < detail::kFastFixedLimit) return detail::write_fixed6_fast(out, v);
     return detail::write_fixed6_slow(out, v);
 }
 
@@ -176,7 +178,7 @@ inline char* write_amount(char* out, double v) {
     if (a < detail::kTwo52) {
         std::int64_t i = static_cast<std::int64_t>(v);
         if (static_cast<double>(i) == v) return write_int(out, i);
-        if (a < detail::kFastFixedLimit) return detail::write_fixed6_units(out, std::signbit(v), detail::fixed6_units(a));
+        if (a < detail::kFastFixedLimit) return detail::write_fixed6_fast(out, v);
     }
     return detail::write_amount_slow(out, v);
 }

@@ -52,7 +52,7 @@ void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCo
     for_each_line(piece.begin, piece.end, [&](const char* ls, const char* le) {
         // A line with no cell is no planning unit (judged before zero filling).
         if (!line_has_cell(ls, le)) return;
-        CellScanner scan(ls, le, job.zero_fill);
+        CellScanner scan(ls, le, job.zero_fill ? ZeroFill::on : ZeroFill::off);
         std::string_view cell;
         scan.next(cell);
         ++counts.planning_units;

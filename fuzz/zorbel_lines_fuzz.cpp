@@ -35,7 +35,7 @@ const std::string kField(zorbel::kFieldDelimiters);
 const std::string kFirst(zorbel::kFirstCellDelimiters);
 
 std::vector<std::string> Scan(std::string_view line, bool header, bool zeros) {
-  zorbel::CellScanner s(line.data(), line.data() + line.size(), zeros);
+  zorbel::CellScanner s(line.data(), line.data() + line.size(), zeros ? zorbel::ZeroFill::on : zorbel::ZeroFill::off);
   std::vector<std::string> cells;
   std::string_view cell;
   if (header) {

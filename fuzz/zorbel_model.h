@@ -69,7 +69,8 @@ inline std::pair<std::string, std::string> Tabular(std::string_view file, bool a
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (!HasCell(line)) continue;
-    zorbel::CellScanner s(line.data(), line.data() + line.size(), add_index);
+    zorbel::CellScanner s(line.data(), line.data() + line.size(),
+                          add_index ? zorbel::ZeroFill::on : zorbel::ZeroFill::off);
     std::string_view cell;
     if (!s.next(cell)) continue;
     std::int32_t pu = Id(cell);

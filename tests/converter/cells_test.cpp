@@ -46,7 +46,8 @@ TEST(InsertZeroes, Table) {
 }
 
 std::vector<std::string> cells(const std::string& line, bool zero_fill, bool header) {
-    zorbel::CellScanner scan(line.data(), line.data() + line.size(), zero_fill);
+    zorbel::CellScanner scan(line.data(), line.data() + line.size(),
+                            zero_fill ? zorbel::ZeroFill::on : zorbel::ZeroFill::off);
     std::vector<std::string> out;
     std::string_view cell;
     if (header) {
