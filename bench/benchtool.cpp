@@ -4,6 +4,7 @@
 //   benchtool slice IN OUT BYTES        header line + whole lines up to BYTES
 //   benchtool time OUT ERR CMD...       prints "seconds maxrss_kib status cpu_seconds"
 //   benchtool multiset FILE             order-free digest of the lines
+//   benchtool records FILE              order-free digest of the records (int,int,number), header skipped
 //   benchtool ordered FILE FIELD        exit 0 when FIELD (1-based) never decreases
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "bench_io.h"
@@ -123,23 +125,62 @@ int time_cmd(const char* outname, const char* errname, char** argv)
     return 0;
 }
 
-// Sum and xor of a strong per-line hash: equal for equal multisets of lines,
+// Count, sum and xor of strong per-item hashes: equal for equal multisets,
 // without sorting hundreds of MB.
-int multiset(const char* name)
-{
-    Mapped m(name);
+struct Digest {
     std::uint64_t sum = 0, x = 0, count = 0;
-    m.lines([&](std::string_view l) {
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        for (unsigned char c : l) h = (h ^ c) * 0x100000001B3ull;
-        h = mix(h);
+    void add(std::uint64_t h)
+    {
         sum += h;
         x ^= h * 0x9E3779B97F4A7C15ull;
         ++count;
+    }
+    int print() const
+    {
+        std::printf("%llu:%016llx%016llx\n", static_cast<unsigned long long>(count),
+                    static_cast<unsigned long long>(sum), static_cast<unsigned long long>(x));
+        return 0;
+    }
+};
+
+int multiset(const char* name)
+{
+    Mapped m(name);
+    Digest d;
+    m.lines([&](std::string_view l) {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (unsigned char c : l) h = (h ^ c) * 0x100000001B3ull;
+        d.add(mix(h));
     });
-    std::printf("%llu:%016llx%016llx\n", static_cast<unsigned long long>(count), static_cast<unsigned long long>(sum),
-                static_cast<unsigned long long>(x));
-    return 0;
+    return d.print();
+}
+
+// Like multiset, but of the records' values rather than their text, for peers that
+// write numbers their own way ("12.0", "1e-06" for zorbel's "12", "0.000001").
+int records(const char* name)
+{
+    Mapped m(name);
+    Digest d;
+    bool first = true;
+    m.lines([&](std::string_view l) {
+        if (std::exchange(first, false)) return;  // header
+        const char* p = l.data();
+        const char* e = p + l.size();
+        long long a = 0, b = 0;
+        double v = 0;
+        auto r = std::from_chars(p, e, a);
+        if (r.ptr < e && *r.ptr == ',') r = std::from_chars(r.ptr + 1, e, b);
+        if (r.ptr < e && *r.ptr == ',') r = std::from_chars(r.ptr + 1, e, v);
+        if (r.ec != std::errc() || r.ptr != e) {
+            std::fprintf(stderr, "benchtool: %s: not a record: %.*s\n", name, static_cast<int>(l.size()), l.data());
+            std::exit(1);
+        }
+        if (v == 0) v = 0;  // -0 and 0 are one amount
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        d.add(mix(mix(mix(static_cast<std::uint64_t>(a)) ^ static_cast<std::uint64_t>(b)) ^ bits));
+    });
+    return d.print();
 }
 
 int ordered(const char* name, std::uint64_t field)
@@ -181,7 +222,8 @@ int main(int argc, char** argv)
     if (cmd == "slice" && argc == 5) return slice(argv[2], argv[3], arg_u64(argv[4]));
     if (cmd == "time" && argc >= 5) return time_cmd(argv[2], argv[3], argv + 4);
     if (cmd == "multiset" && argc == 3) return multiset(argv[2]);
+    if (cmd == "records" && argc == 3) return records(argv[2]);
     if (cmd == "ordered" && argc == 4) return ordered(argv[2], arg_u64(argv[3]));
-    std::fprintf(stderr, "usage: benchtool slice|time|multiset|ordered ...\n");
+    std::fprintf(stderr, "usage: benchtool slice|time|multiset|records|ordered ...\n");
     return 2;
 }

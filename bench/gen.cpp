@@ -2,7 +2,7 @@
 // Built by bench/run with g++ -O2; the data files are remade when this file
 // changes (their stamps hold its hash).
 //
-//   gen tabular FILE UNITS SPECIES
+//   gen tabular FILE UNITS SPECIES [ZERO_PERMILLE]   (amounts that are 0, per thousand; 850 by default)
 //   gen relational FILE RECORDS UNITS SPECIES ORDER   (ORDER: sp | pu | pusp)
 #include <algorithm>
 #include <cerrno>
@@ -52,7 +52,7 @@ void put_fixed6(Out& out, std::uint32_t whole, std::uint32_t micro)
 
 
 // Mostly zeros; the rest half whole numbers, half decimals of one to three places.
-int gen_tabular(const char* file, std::uint64_t units, std::uint64_t species)
+int gen_tabular(const char* file, std::uint64_t units, std::uint64_t species, std::uint32_t zero_permille)
 {
     Out out(file);
     Rng rng{0x7AB1E5};
@@ -70,9 +70,9 @@ int gen_tabular(const char* file, std::uint64_t units, std::uint64_t species)
         for (std::uint64_t s = 0; s < species; ++s) {
             out.put(',');
             std::uint32_t r = rng.below(1000);
-            if (r < 850) {
+            if (r < zero_permille) {
                 out.put('0');
-            } else if (r < 925) {
+            } else if (r < zero_permille + (1000 - zero_permille) / 2) {
                 out.num(1 + rng.below(999));
             } else {
                 out.num(rng.below(100));
@@ -144,9 +144,13 @@ int gen_relational(const char* file, std::uint64_t records, std::uint64_t units,
 int main(int argc, char** argv)
 {
     std::string_view cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "tabular" && argc == 5) return gen_tabular(argv[2], arg_u64(argv[3]), arg_u64(argv[4]));
+    if (cmd == "tabular" && (argc == 5 || argc == 6)) {
+        std::uint64_t zeros = argc == 6 ? arg_u64(argv[5]) : 850;
+        if (zeros > 1000) zeros = 1000;
+        return gen_tabular(argv[2], arg_u64(argv[3]), arg_u64(argv[4]), static_cast<std::uint32_t>(zeros));
+    }
     if (cmd == "relational" && argc == 7)
         return gen_relational(argv[2], arg_u64(argv[3]), arg_u64(argv[4]), arg_u64(argv[5]), argv[6]);
-    std::fprintf(stderr, "usage: gen tabular FILE UNITS SPECIES | gen relational FILE RECORDS UNITS SPECIES sp|pu|pusp\n");
+    std::fprintf(stderr, "usage: gen tabular FILE UNITS SPECIES [ZERO_PERMILLE] | gen relational FILE RECORDS UNITS SPECIES sp|pu|pusp\n");
     return 2;
 }
