@@ -1,6 +1,8 @@
 #include "params/line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 namespace params {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
+constexpr std::size_t kSmallestBuffer = 1 << 12;
 constexpr char kCtrlZ = 26;
 }  // namespace
 
@@ -34,7 +37,12 @@ CharReader::CharReader(const std::string& path) : path_(path) {
     fd_ = -1;
     ThrowIoError(err, path_);
   }
-  buffer_.resize(kBufferSize);
+  // A parameter file is read once per keyword: a small file gets a buffer of its own size
+  // (one read, then the end) rather than a large one cleared on every open.
+  std::size_t size = kBufferSize;
+  if (S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < kBufferSize)
+    size = std::max(kSmallestBuffer, static_cast<std::size_t>(st.st_size) + 1);
+  buffer_.resize(size);
 }
 
 CharReader::~CharReader() {
@@ -82,8 +90,11 @@ std::size_t CharReader::TakeUntilLineEnd(std::string& out) {
     if (pos_ == len_ && !Fill()) return taken;
     const char* begin = buffer_.data() + pos_;
     const char* end = buffer_.data() + len_;
-    const char* p = begin;
-    while (p != end && *p != '\r' && *p != '\n' && *p != kCtrlZ) ++p;
+    // The first of the three stops, each searched only up to the one found before.
+    const char* p = end;
+    for (char stop : {'\n', '\r', kCtrlZ})
+      if (const void* hit = std::memchr(begin, stop, static_cast<std::size_t>(p - begin)))
+        p = static_cast<const char*>(hit);
     out.append(begin, p);
     taken += static_cast<std::size_t>(p - begin);
     pos_ += static_cast<std::size_t>(p - begin);
