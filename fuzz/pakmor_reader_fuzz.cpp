@@ -1,7 +1,8 @@
 // A parameter file read by a headless editor, in the freeform style (FUZZ_FREEFORM=1) or the
 // traditional style (0). A read may fail only with the editor's own errors; a read that
 // succeeds is saved, and that file read and saved by a fresh editor must come out the same:
-// what a read shows can always be written back unchanged.
+// what a read shows can always be written back unchanged. In the freeform style that includes
+// the notes after the parameters: the memo read from the file written is the memo written.
 #include <unistd.h>
 
 #include <cstdint>
@@ -118,6 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Pakmor fresh(g_platform);
   if (!Read(*fresh.main, g_first)) {
     std::fprintf(stderr, "property broken: the file written does not read back\n");
+    std::abort();
+  }
+  if (FUZZ_FREEFORM && fresh.main->Memo1->text() != program.main->Memo1->text()) {
+    std::fprintf(stderr, "property broken: the notes written do not read back\n  written: [%s]\n  read:    [%s]\n",
+                 program.main->Memo1->text().c_str(), fresh.main->Memo1->text().c_str());
     std::abort();
   }
   if (!Save(*fresh.main, g_second, "the file written")) {

@@ -16,4 +16,34 @@ std::optional<std::string> FindKeywordValue(const std::string& path,
   return std::nullopt;
 }
 
+std::string FindNotes(const std::string& path, std::string_view lastKeyword,
+                      const std::function<bool(std::string_view)>& isKeywordLine) {
+  // Lines end as LineReader ends them; the line ends themselves are kept.
+  CharReader in(path);
+  bool found = false;
+  std::string notes, line;
+  std::size_t lastLineEnd = 0;
+  while (!in.AtEnd()) {
+    line.clear();
+    in.TakeUntilLineEnd(line);
+    std::size_t lineEnd = 0;
+    const int c = in.Get();
+    if (c == '\r' || c == '\n') ++lineEnd;
+    if (c == '\r' && in.Peek() == '\n') {
+      in.Get();
+      ++lineEnd;
+    }
+    if (!found) {
+      found = compstr(line, lastKeyword);
+      continue;
+    }
+    if (isKeywordLine(line)) return {};
+    notes += line;
+    notes.append(c == '\r' ? "\r\n" : "\n", lineEnd);
+    lastLineEnd = lineEnd;
+  }
+  notes.resize(notes.size() - lastLineEnd);
+  return notes;
+}
+
 }  // namespace params

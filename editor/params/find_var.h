@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,5 +13,13 @@ namespace params {
 // The file is open only during the call; failures throw IoError.
 std::optional<std::string> FindKeywordValue(const std::string& path,
                                             std::string_view keyword);
+
+// The notes of a freeform file: its bytes after the first line that compstr
+// matches with lastKeyword, up to the end of the file, less the last line's
+// line end, so that writing them followed by CR LF gives the same bytes.
+// Empty when no line matches, or when a later line is one isKeywordLine
+// takes for a parameter line (such notes cannot be told from parameters).
+std::string FindNotes(const std::string& path, std::string_view lastKeyword,
+                      const std::function<bool(std::string_view)>& isKeywordLine);
 
 }  // namespace params

@@ -59,6 +59,9 @@ void Tmain::LoadFile2() {
     if (text && (found || !p.required))
       this->*std::get<std::string Tmain::*>(p.field) = params::CutText(tempstr, p.width);
   }
+  // The writer puts the memo after the layout's last line; what follows that line comes back.
+  Memo1->setText(params::FindNotes(filename, parameters::kFreeformLayout.back().parameter->keyword,
+                                   parameters::IsKeywordLine));
   DisplayStep();
   if (frmWarning_->WarningActive) frmWarning_->show();
 }

@@ -60,6 +60,8 @@ void Tmain::FormCreate() {
 }
 
 void Tmain::Button1Click() {
+  // A read overwrites every control, so unsaved changes are not dropped without a question.
+  if (ButtonSave->enabled() && !application()->confirmationBox("Load without saving changes?")) return;
   if (!OpenDialog1->execute()) return;
   filename = OpenDialog1->fileName();
   ReadCurrentStyle();
@@ -92,8 +94,20 @@ void Tmain::ButtonSaveClick() { SaveCurrentFile(); }
 void Tmain::ButtonSaveAsClick() {
   SaveDialog2->setFileName(filename);
   if (!SaveDialog2->execute()) return;
+  // When nothing is written, filename goes back, so that Save writes where the status bar says.
+  const std::string previous = filename;
   filename = SaveDialog2->fileName();
-  if (!WriteCurrentStyle()) return;
+  bool written = false;
+  try {
+    written = WriteCurrentStyle();
+  } catch (...) {
+    filename = previous;
+    throw;
+  }
+  if (!written) {
+    filename = previous;
+    return;
+  }
   StatusBar1->setText(filename);
   ButtonSave->setEnabled(false);
 }

@@ -1,8 +1,15 @@
 #include "ui/parameter_table.h"
 
 #include "params/numbers.h"
+#include "params/text_fields.h"
 
 namespace parameters {
+
+bool IsKeywordLine(std::string_view line) {
+  for (const Parameter& p : kParameters)
+    if (params::compstr(line, p.keyword)) return true;
+  return false;
+}
 
 FindVarTarget DestinationOf(Tmain& main, const Field& field) {
   return std::visit([&main](auto member) -> FindVarTarget { return &(main.*member); }, field);

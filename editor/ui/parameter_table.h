@@ -201,6 +201,9 @@ inline constexpr auto kFreeformLayout = std::to_array<FreeformLine>({
     Value("VERBOSITY"),
 });
 
+// A line the freeform reader would take for a parameter's line.
+bool IsKeywordLine(std::string_view line);
+
 // The destination FindVar fills for a field of main.
 FindVarTarget DestinationOf(Tmain& main, const Field& field);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,12 +97,21 @@ TEST_F(Commands, StartWithMissingKeywordsShowsTheWarningWindow) {
   EXPECT_FALSE(saveEnabled());
 }
 
-TEST_F(Commands, LoadReadsTheChosenFileAndDiscardsChanges) {
+TEST_F(Commands, LoadAsksBeforeDiscardingChangesThenReadsTheChosenFile) {
   startEdited();
   WriteBytes(dir.file("other.dat"), Crlf(WorkedWith("NUMREPS", "NUMREPS 3")));
+  platform.confirmations.push_back(false);
+  m.Button1->userClick();
+  EXPECT_EQ(takeBoxes(), std::vector<ShownBox>{Confirm("Load without saving changes?")});
+  EXPECT_TRUE(platform.dialogs.empty());  // No: nothing changes
+  EXPECT_EQ(m.filename, inputPath());
+  EXPECT_EQ(m.Edit11->text(), "12");
+  EXPECT_TRUE(saveEnabled());
+
+  platform.confirmations.push_back(true);
   platform.fileChoices.push_back(dir.file("other.dat"));
   m.Button1->userClick();
-  EXPECT_TRUE(platform.boxes.empty());  // asks nothing
+  EXPECT_EQ(takeBoxes(), std::vector<ShownBox>{Confirm("Load without saving changes?")});
   ASSERT_EQ(platform.dialogs.size(), 1u);
   const auto& d = platform.dialogs[0];
   EXPECT_EQ(d.mode, forms::FileDialogRequest::Mode::Open);
@@ -111,10 +121,17 @@ TEST_F(Commands, LoadReadsTheChosenFileAndDiscardsChanges) {
   EXPECT_EQ(m.StatusBar1->text(), dir.file("other.dat"));
   EXPECT_EQ(m.Edit11->text(), "3");
   EXPECT_FALSE(saveEnabled());
+
+  // Without unsaved changes Load asks nothing.
+  platform.fileChoices.push_back(inputPath());
+  m.Button1->userClick();
+  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_EQ(m.Edit11->text(), "10");
 }
 
 TEST_F(Commands, LoadCancelledChangesNothing) {
   startEdited();
+  platform.confirmations.push_back(true);
   platform.fileChoices.push_back(std::nullopt);
   m.Button1->userClick();
   EXPECT_EQ(m.filename, inputPath());
@@ -126,8 +143,7 @@ TEST_F(Commands, FailedLoadLeavesStatusAndSaveAndProtectsTheUnreadFile) {
   startEdited();
   const std::string bad = Crlf(WorkedWith("BLM", "BLM wide"));
   WriteBytes(dir.file("bad.dat"), bad);
-  platform.fileChoices.push_back(dir.file("bad.dat"));
-  m.Button1->userClick();
+  LoadGoingOn(platform, m, dir.file("bad.dat"));
   EXPECT_EQ(takeBoxes(), std::vector<ShownBox>{ErrorBox("' wide' is not a valid floating point value.")});
   EXPECT_EQ(m.filename, dir.file("bad.dat"));
   EXPECT_EQ(m.StatusBar1->text(), inputPath());
@@ -199,14 +215,49 @@ TEST_F(Commands, RefusedValidationWritesNothingAndKeepsSaveEnabled) {
   EXPECT_EQ(ReadBytes(inputPath()), Crlf(WorkedLines()));
   EXPECT_TRUE(saveEnabled());  // so Exit still asks
 
-  // Save As: the path is taken but not shown, since nothing was written there.
-  platform.fileChoices.push_back(dir.file("copy.dat"));
-  m.ButtonSaveAs->userClick();
-  EXPECT_EQ(takeBoxes().size(), 3u);
-  EXPECT_EQ(m.filename, dir.file("copy.dat"));
-  EXPECT_EQ(m.StatusBar1->text(), inputPath());
-  EXPECT_TRUE(saveEnabled());
-  EXPECT_FALSE(std::filesystem::exists(dir.file("copy.dat")));
+}
+
+// Nothing written by Save As: the target goes back with the status bar, so Save writes there.
+TEST_F(Commands, FailedSaveAsKeepsItsTarget) {
+  const struct {
+    const char* what;
+    std::function<void(Tmain&)> edit;
+    std::string target;
+    std::vector<ShownBox> boxes;
+  } cases[] = {
+      {"refused by the validation", [](Tmain& m) { m.Edit11->userSetText("-2"); }, "copy.dat",
+       {Info("repeat runs should be at least 0"), Info("1 errors must be corrected before saving.")}},
+      {"a box that is no number", [](Tmain& m) { m.Edit8->userSetText("wide"); }, "copy.dat",
+       {ErrorBox("'wide' is not a valid floating point value.")}},
+      {"a folder that does not exist", [](Tmain&) {}, "missing/copy.dat", {ErrorBox("Invalid filename.")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pakmor other(platform);
+    Tmain& w = *other.main;
+    WriteBytes(inputPath(), Crlf(WorkedLines()));
+    other.Start();
+    w.Edit11->userSetText("12");
+    c.edit(w);
+    takeBoxes();
+    platform.fileChoices.push_back(dir.file(c.target));
+    w.ButtonSaveAs->userClick();
+    EXPECT_EQ(takeBoxes(), c.boxes);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(c.target)));
+    EXPECT_EQ(w.filename, inputPath());
+    EXPECT_EQ(w.StatusBar1->text(), inputPath());
+    EXPECT_TRUE(w.ButtonSave->enabled());
+
+    // Corrected, Save writes where the status bar says, without a dialog.
+    w.Edit8->userSetText("0.5");
+    w.Edit11->userSetText("13");
+    platform.dialogs.clear();
+    w.ButtonSave->userClick();
+    EXPECT_TRUE(platform.dialogs.empty());
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_NE(ReadBytes(inputPath()).find("NUMREPS 13\r\n"), std::string::npos);
+    EXPECT_FALSE(w.ButtonSave->enabled());
+  }
 }
 
 TEST_F(Commands, ValidationChecksEachValueAndCounts) {

@@ -123,6 +123,71 @@ TEST_F(Freeform, OptionalNamesAndMemoShapeTheLayout) {
   EXPECT_EQ(lines[53], "");
 }
 
+// Notes written after the last parameter come back into the memo, so that a file read and
+// saved again without an edit keeps its bytes; notes with a line the reader would take for a
+// parameter's cannot be told from parameters and read as no notes at all.
+TEST_F(Freeform, NotesSurviveAReadAndASaveUnlessTheyHoldAKeywordLine) {
+  const struct {
+    std::string memo;
+    bool kept;
+  } cases[] = {
+      {"", true},
+      {"one note", true},
+      {"first\r\n\r\nthird, after an empty line", true},
+      {"\r\n\r\nafter two empty lines\r\n", true},  // and ending in a line break
+      {"r\xC3\xA9serve \xE2\x82\xAC, \xE6\xA3\xAE\r\n  BLM indented, numreps in lower case", true},
+      {"first\r\nBOUNDNAME memo.dat", false},
+      {"notes\r\nNUM", false},  // a leading part of a keyword matches it
+      {"VERBOSITY 3", false},
+  };
+  FillWorkedExample(m);
+  m.Memo1->setText("");
+  const std::string withoutNotes = save();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.memo);
+    m.Memo1->setText(c.memo);
+    const std::string written = save();
+    Pakmor other(platform);
+    Tmain& w = *other.main;
+    w.Memo1->setText("left from before");
+    w.filename = dir.file("out.dat");
+    w.LoadFile2();
+    EXPECT_EQ(w.Memo1->text(), c.kept ? c.memo : "");
+    EXPECT_EQ(w.repeats, 10);
+    EXPECT_EQ(w.boundaryname, "bound.dat");
+    EXPECT_EQ(w.verbose, 1);
+    w.filename = dir.file("again.dat");
+    ASSERT_TRUE(w.SaveFile2());
+    EXPECT_EQ(ReadBytes(dir.file("again.dat")), c.kept ? written : withoutNotes);
+  }
+}
+
+TEST_F(Freeform, NotesOfFilesWrittenByHand) {
+  const struct {
+    std::string tail;  // what follows the worked example's parameters
+    std::string memo;
+  } cases[] = {
+      {"VERBOSITY 1\r\nno line end", "no line end"},
+      {"VERBOSITY 1", ""},
+      {"VERBOSITY 1\nlone\rline ends\n", "lone\rline ends"},
+      {"VERBOSITY 1\r\nbefore Ctrl-Z\r\n\x1a" "after", "before Ctrl-Z"},
+      {"VERBOSITY 1\r\n\x1a", ""},
+  };
+  std::vector<std::string> head = WorkedLines();
+  head.resize(head.size() - 2);  // without VERBOSITY and the memo's line
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    m.Memo1->setText("left from before");
+    readBytes(Crlf(head) + c.tail);
+    EXPECT_EQ(m.Memo1->text(), c.memo);
+  }
+  // Without a VERBOSITY line nothing tells where the notes begin.
+  m.Memo1->setText("left from before");
+  readBytes(Crlf(head) + "notes\r\n");
+  EXPECT_EQ(m.Memo1->text(), "");
+  EXPECT_EQ(warning.Memo1->lines(), std::vector<std::string>{"VERBOSITY"});
+}
+
 TEST_F(Freeform, ShippedExampleReadsCompleteAndWritesBackUnchanged) {
   const std::string example = ReadBytes(std::string(EXAMPLES_DIR) + "/input.dat");
   ASSERT_FALSE(example.empty());
@@ -244,6 +309,7 @@ TEST_F(Freeform, MissingOptionalNameReadsEmptyAndAMemoLineCanStandInForIt) {
   read(lines);
   EXPECT_EQ(m.boundaryname, "frommemo.dat");
   EXPECT_TRUE(m.CheckBox13->checked());
+  EXPECT_EQ(m.Memo1->text(), "");  // the line was a parameter, not a note
 }
 
 TEST_F(Freeform, ConversionErrorStopsTheReadAtItsKeyword) {

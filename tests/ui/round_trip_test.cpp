@@ -217,8 +217,7 @@ struct Rig {
   }
   void load(const std::string& path, bool traditional) {
     m->RadioGroup1->setItemIndex(traditional ? 0 : 1);
-    platform.fileChoices.push_back(path);
-    m->Button1->userClick();
+    LoadGoingOn(platform, *m, path);
   }
   void save(const std::string& path) {
     platform.fileChoices.push_back(path);

@@ -61,8 +61,7 @@ class Traditional : public Program {
   // Loads a file of these bytes the way Load does.
   void load(const std::string& bytes, const std::string& name = "in.dat") {
     WriteBytes(dir.file(name), bytes);
-    platform.fileChoices.push_back(dir.file(name));
-    m.Button1->userClick();
+    LoadGoingOn(platform, m, dir.file(name));
   }
   // Writes the controls to a new file the way Save As does and returns its bytes.
   std::string saveAs(const std::string& name = "out.dat") {

@@ -77,6 +77,21 @@ inline ShownBox Info(std::string text) { return {ShownBox::Kind::Information, "P
 inline ShownBox Confirm(std::string text) { return {ShownBox::Kind::Confirmation, "Confirm", std::move(text)}; }
 inline ShownBox ErrorBox(std::string text) { return {ShownBox::Kind::Error, "Pakmor", std::move(text)}; }
 
+// Load of path through the Load button; over unsaved changes the user answers Yes to Load's
+// question, which is then left out of the boxes shown, so that only the read's own boxes remain.
+inline void LoadGoingOn(testing_support::ScriptedPlatform& platform, Tmain& m, const std::string& path) {
+  const bool asks = m.ButtonSave->enabled();
+  if (asks) platform.confirmations.push_back(true);
+  platform.fileChoices.push_back(path);
+  const std::size_t before = platform.boxes.size();
+  m.Button1->userClick();
+  if (asks) {
+    ASSERT_GT(platform.boxes.size(), before);
+    ASSERT_EQ(platform.boxes[before], Confirm("Load without saving changes?"));
+    platform.boxes.erase(platform.boxes.begin() + static_cast<std::ptrdiff_t>(before));
+  }
+}
+
 }  // namespace ui_test
 
 namespace ui_test {

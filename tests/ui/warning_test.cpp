@@ -16,8 +16,7 @@ class Warning : public Program {
   // Loads a file of these lines through the Load button.
   void load(const std::vector<std::string>& lines) {
     WriteBytes(dir.file("next.dat"), Crlf(lines));
-    platform.fileChoices.push_back(dir.file("next.dat"));
-    m.Button1->userClick();
+    LoadGoingOn(platform, m, dir.file("next.dat"));
   }
   int warningShows() const {
     int n = 0;
