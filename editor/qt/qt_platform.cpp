@@ -16,19 +16,18 @@
 #include <stdexcept>
 
 #include "forms/window.h"
+#include "qt/qt_text.h"
 #include "qt/window_view.h"
 
 namespace pakmor_qt {
 namespace {
-
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // One box, run modally over the window in front. Texts are plain: a file name with "<" in it
 // must not turn into markup.
 QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
                                    const std::string& text, QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escape) {
-  QMessageBox box(icon, q(title), q(text), buttons, parent);
+  QMessageBox box(icon, ToQString(title), ToQString(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(defaultButton);
   box.setEscapeButton(escape);
@@ -83,7 +82,7 @@ void QtPlatform::errorBox(const std::string& title, const std::string& text) {
 
 std::optional<std::string> QtPlatform::runFileDialog(const forms::FileDialogRequest& request) {
   // An empty title leaves the dialog its own ("Open", "Save As").
-  QFileDialog dialog(dialogParent(), q(request.title));
+  QFileDialog dialog(dialogParent(), ToQString(request.title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (request.mode == forms::FileDialogRequest::Mode::Save) {
@@ -95,7 +94,7 @@ std::optional<std::string> QtPlatform::runFileDialog(const forms::FileDialogRequ
 
   if (!request.filters.empty()) {
     QStringList nameFilters;
-    for (auto& f : request.filters) nameFilters << q(QtNameFilter(f));
+    for (auto& f : request.filters) nameFilters << ToQString(QtNameFilter(f));
     dialog.setNameFilters(nameFilters);
     int index = request.filterIndex - 1;
     if (index < 0 || index >= nameFilters.size()) index = 0;
@@ -103,20 +102,19 @@ std::optional<std::string> QtPlatform::runFileDialog(const forms::FileDialogRequ
     // The list shows the filters' own texts; the dialog keeps filtering by the patterns.
     if (auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo"))
       for (int i = 0; i < combo->count() && i < static_cast<int>(request.filters.size()); ++i)
-        combo->setItemText(i, q(request.filters[static_cast<std::size_t>(i)].shown));
+        combo->setItemText(i, ToQString(request.filters[static_cast<std::size_t>(i)].shown));
   }
   std::string suffix = QtDefaultSuffix(request.defaultExtension);
-  if (!suffix.empty()) dialog.setDefaultSuffix(q(suffix));
+  if (!suffix.empty()) dialog.setDefaultSuffix(ToQString(suffix));
 
-  if (!request.initialDirectory.empty() && QFileInfo(q(request.initialDirectory)).isDir())
-    dialog.setDirectory(q(request.initialDirectory));
-  if (!request.fileName.empty()) dialog.selectFile(q(request.fileName));
+  if (!request.initialDirectory.empty() && QFileInfo(ToQString(request.initialDirectory)).isDir())
+    dialog.setDirectory(ToQString(request.initialDirectory));
+  if (!request.fileName.empty()) dialog.selectFile(ToQString(request.fileName));
 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
-  QByteArray path = QDir::cleanPath(files.first()).toUtf8();
-  return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+  return ToBytes(QDir::cleanPath(files.first()));
 }
 
 void QtPlatform::showModal(forms::Window& window) {

@@ -1,28 +1,27 @@
 #pragma once
-// Renders one window of the kit as real Qt widgets. Every property change of the model is
-// mirrored with the widgets' signals blocked, and only a person's own actions (typing, clicking,
-// choosing) go back into the model, through the kit's user* calls, which enter at the
-// application's event boundary. No exception ever returns into Qt from here.
+// Renders one window of the kit as real Qt widgets, one binder per control. Every property
+// change of the model is mirrored with the widgets' signals blocked, and only a person's own
+// actions (typing, clicking, choosing) go back into the model, through the kit's user* calls,
+// which enter at the application's event boundary. No exception ever returns into Qt from here.
+// The view itself shows, runs modally, closes and scales the window.
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "forms/control.h"
 #include "forms/window.h"
+#include "qt/model_font.h"
 
-class QButtonGroup;
 class QEventLoop;
 class QRadioButton;
-class QLabel;
 
 namespace pakmor_qt {
 
+class Binder;
 class QtPlatform;
-
-// The sans font the windows use, at the model's point size and style.
-QFont ModelFont(const forms::Font& font);
 
 class WindowView : public QWidget {
  public:
@@ -56,46 +55,26 @@ class WindowView : public QWidget {
   // The focusable widgets in the model's tab order (tab stops only).
   std::vector<QWidget*> tabChain() const;
 
+  // For the binders: the window's own place, the status bars along its bottom edge, the tab
+  // order after a control's stops changed, and the last guard of every slot.
+  void placeWindow();
+  void placeStatusBars();
+  void rebuildTabOrder();
+  void safely(const std::function<void()>& action) noexcept;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  struct Bound {
-    forms::Control* control = nullptr;
-    QWidget* widget = nullptr;
-    QButtonGroup* radios = nullptr;       // radio group
-    std::vector<QRadioButton*> buttons;   // radio group
-    QLabel* statusText = nullptr;         // status bar
-  };
-
   void build(forms::Control& control, QWidget* parent);
-  QWidget* create(forms::Control& control, QWidget* parent, Bound& bound);
-  void connectUserActions(Bound& bound);
   void apply(forms::Control& control, forms::Property property);
   void applyAll(forms::Control& control);
-  void applyGeometry(Bound& bound);
-  void applyFont(Bound& bound);
   void applyHints(forms::Control& control);
-  void applyItems(Bound& bound);
-  void applyItemIndex(Bound& bound);
-  void applyText(Bound& bound);
-  void applyVisible(Bound& bound);
-  void applyDirectory(Bound& bound);
-  void applyHighlight(Bound& bound);
-  void layoutRadioButtons(Bound& bound);
-  void fitText(Bound& bound, const QRect& place, bool toText);
-  void fitItems(Bound& bound);
-  void placeStatusBars();
-  void rebuildTabOrder();
   void shownChanged();
   void fitOuterSize();
   void attachToOwner();
-  // Puts the widget back in line with the model after a person's action that the model may
-  // have refused or changed.
-  void resync(forms::Control& control);
-  Bound* find(const forms::Control& control);
-  const Bound* find(const forms::Control& control) const;
+  Binder* find(const forms::Control& control) const;
 
   forms::Window& model_;
   QtPlatform& platform_;
@@ -104,7 +83,7 @@ class WindowView : public QWidget {
   bool outerSizeFitted_ = false;
   QEventLoop* modalLoop_ = nullptr;
   QWidget* owner_ = nullptr;
-  std::unordered_map<const forms::Control*, Bound> bound_;
+  std::unordered_map<const forms::Control*, std::unique_ptr<Binder>> binders_;
   std::vector<forms::Control*> order_;  // creation order
 };
 
