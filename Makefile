@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build asan fuzz-build fuzz fuzz-smoke run test bench install package clean
+.PHONY: all setup build asan fuzz-build fuzz fuzz-smoke web serve-web run test bench install package clean
 all: build
 
 setup:
@@ -15,6 +15,14 @@ build: setup
 asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
+
+# The browser page (WebAssembly) in build/web; serve-web serves it on 127.0.0.1.
+web: setup
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+
+serve-web: web
+	@scripts/serve-web
 
 # libFuzzer targets (clang); make fuzz runs each for FUZZ_SECONDS, FUZZ_JOBS at a time.
 FUZZ_SECONDS ?= 60
@@ -33,7 +41,7 @@ fuzz-smoke: fuzz-build
 run: build
 	@scripts/run-example
 
-test: build asan fuzz-build
+test: build asan fuzz-build web
 	ctest --preset release
 	ctest --preset asan -L 'zorbel|params|ui|faults'
 	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure

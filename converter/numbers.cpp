@@ -1,9 +1,13 @@
 #include "numbers.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace zorbel {
 
@@ -25,6 +29,38 @@ char* write_special(char* out, double v) {
     if (std::isnan(v)) return write_text(out, std::signbit(v) ? "-nan" : "nan");
     return write_text(out, v < 0 ? "-inf" : "inf");
 }
+
+enum class Range { ok, out_of_range, invalid };
+
+// Some standard libraries (the WebAssembly one among them) lack floating-point <charconv>;
+// there the C library's exact conversions, always in the C locale there, stand in.
+#if defined(__cpp_lib_to_chars)
+inline char* write_fixed(char* out, double v, int decimals) {
+    return std::to_chars(out, out + kMaxNumberChars, v, std::chars_format::fixed, decimals).ptr;
+}
+
+inline Range read_decimal(const char* b, const char* e, double& v) {
+    auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) return Range::out_of_range;
+    return r.ec == std::errc() ? Range::ok : Range::invalid;
+}
+#else
+inline char* write_fixed(char* out, double v, int decimals) {
+    int n = std::snprintf(out, kMaxNumberChars, "%.*f", decimals, v);
+    return out + (n < 0 ? 0 : n);
+}
+
+inline Range read_decimal(const char* b, const char* e, double& v) {
+    const std::string text(b, e);
+    char* stop = nullptr;
+    errno = 0;
+    v = std::strtod(text.c_str(), &stop);
+    if (stop == text.c_str()) return Range::invalid;
+    // Only overflow and underflow to zero count; a subnormal result is a value.
+    if (errno == ERANGE && (std::isinf(v) || v == 0.0)) return Range::out_of_range;
+    return Range::ok;
+}
+#endif
 
 }  // namespace
 
@@ -122,12 +158,12 @@ double read_amount(const char* p, const char* end) {
     } else if (m == 0 && exact) {
         v = 0.0;
     } else {
-        auto r = std::from_chars(start, p, v, std::chars_format::general);
-        if (r.ec == std::errc::result_out_of_range) {
+        const Range r = read_decimal(start, p, v);
+        if (r == Range::out_of_range) {
             // Decimal position of the first significant digit decides overflow or underflow.
             long pos = (lead_int > 0 ? lead_int : -lead_zero_frac) + static_cast<long>(exp10);
             v = pos > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        } else if (r.ec != std::errc()) {
+        } else if (r != Range::ok) {
             v = 0.0;
         }
     }
@@ -140,7 +176,7 @@ char* write_fixed6_slow(char* out, double v) {
     if (!std::isfinite(v)) return write_special(out, v);
     double a = std::fabs(v);
     if (a < kFastFixedLimit) return write_fixed6_fast(out, v);
-    return std::to_chars(out, out + kMaxNumberChars, v, std::chars_format::fixed, 6).ptr;
+    return write_fixed(out, v, 6);
 }
 
 // Everything the inline writer leaves: NaN, infinities, values of 2^52 or more (all whole),
@@ -149,7 +185,7 @@ char* write_amount_slow(char* out, double v) {
     if (!std::isfinite(v)) return write_special(out, v);
     if (std::trunc(v) != v) return write_fixed6_slow(out, v);
     if (std::fabs(v) < 9.2e18) return write_int(out, static_cast<std::int64_t>(v));
-    return std::to_chars(out, out + kMaxNumberChars, v, std::chars_format::fixed, 0).ptr;
+    return write_fixed(out, v, 0);
 }
 
 std::size_t amount_length_slow(double v) {

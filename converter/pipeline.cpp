@@ -6,9 +6,11 @@ namespace zorbel {
 
 unsigned worker_count() {
     unsigned n = 0;
+#ifdef __linux__
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
     if (n == 0) n = std::thread::hardware_concurrency();
     return std::clamp(n, 1u, 8u);
 }

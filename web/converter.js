@@ -1,0 +1,109 @@
+// The converter's panel: builds the program's arguments from the form, runs them in a fresh
+// worker, shows progress and the program's lines, and cancels by ending the worker.
+'use strict';
+(() => {
+  const $ = (id) => document.getElementById(id);
+  let worker = null;
+
+  function setRunning(running) {
+    $('zorbel-run').disabled = running;
+    $('zorbel-cancel').disabled = !running;
+  }
+
+  function print(text) {
+    $('zorbel-console').textContent += text + '\n';
+    $('zorbel-console').scrollTop = $('zorbel-console').scrollHeight;
+  }
+
+  function formatMB(bytes) { return (bytes / 1e6).toFixed(1) + ' MB'; }
+
+  function showProgress({bytes, total, records}) {
+    const bar = $('zorbel-progress');
+    const reading = total < 0 || bytes < total;
+    if (reading && total > 0) {
+      bar.max = total;
+      bar.value = bytes;
+    } else if (total >= 0) {
+      bar.removeAttribute('value');  // the file is read: the sort runs for an unknown time
+    }
+    $('zorbel-status').textContent = (total >= 0 ? `read ${formatMB(bytes)} of ${formatMB(total)}` : `read ${formatMB(bytes)}`) +
+      `, ${records} records` + (reading ? '' : '; sorting and writing');
+  }
+
+  // The program's arguments after its name, as a person would type them.
+  function argumentsFromForm(input) {
+    const type = $('zorbel-type').value;
+    const args = [type, input ? input.name : '', $('zorbel-output').value];
+    if (type === '5') {
+      args.push($('zorbel-base').value);
+      if ($('zorbel-suppress').checked) {
+        args.push('1');
+        if ($('zorbel-hectares').checked) args.push('1');
+      }
+    }
+    return args;
+  }
+
+  function finish(status) {
+    // The worker is done; ending it also ends any thread of the program still waiting.
+    if (worker) worker.terminate();
+    worker = null;
+    setRunning(false);
+    const bar = $('zorbel-progress');
+    bar.max = 1;
+    bar.value = status === 0 ? 1 : 0;
+    $('zorbel-status').textContent = status === 0 ? 'Done.' : 'Failed.';
+    document.dispatchEvent(new CustomEvent('zorbel-done', {detail: {status}}));
+  }
+
+  function start(event) {
+    event.preventDefault();
+    if (worker) return;
+    const input = $('zorbel-input').files[0] || null;
+    const args = argumentsFromForm(input);
+    $('zorbel-console').textContent = '';
+    print('zorbel ' + args.join(' '));
+    setRunning(true);
+    $('zorbel-status').textContent = 'Starting...';
+    worker = new Worker('converter_worker.js');
+    worker.onmessage = ({data}) => {
+      if (data.kind === 'line') print(data.text);
+      else if (data.kind === 'progress') showProgress(data);
+      else if (data.kind === 'saved') print(`(written ${data.name} in the folder)`);
+      else if (data.kind === 'download') window.tarsel.download(data.name, data.data);
+      else if (data.kind === 'done') finish(data.status);
+    };
+    worker.onerror = (error) => {
+      print('The converter could not be started: ' + (error.message || error));
+      worker.terminate();
+      finish(1);
+    };
+    worker.postMessage({args, file: input, folder: window.tarsel.folder});
+  }
+
+  function cancel() {
+    if (!worker) return;
+    worker.terminate();
+    print('Cancelled: no file was written.');
+    worker = null;
+    setRunning(false);
+    $('zorbel-progress').value = 0;
+    $('zorbel-status').textContent = 'Cancelled.';
+    document.dispatchEvent(new CustomEvent('zorbel-done', {detail: {status: null}}));
+  }
+
+  function syncType5() {
+    const type5 = $('zorbel-type').value === '5';
+    $('zorbel-type5').disabled = !type5;
+    $('zorbel-hectares').disabled = !type5 || !$('zorbel-suppress').checked;
+    if ($('zorbel-hectares').disabled) $('zorbel-hectares').checked = false;
+  }
+
+  document.addEventListener('DOMContentLoaded', () => {
+    $('converter').addEventListener('submit', start);
+    $('zorbel-cancel').addEventListener('click', cancel);
+    $('zorbel-type').addEventListener('change', syncType5);
+    $('zorbel-suppress').addEventListener('change', syncType5);
+    syncType5();
+  });
+})();

@@ -1,0 +1,101 @@
+// Runs one conversion of the matrix converter, then ends: the page starts a fresh worker for
+// each run, and cancelling is terminating it (nothing has been written by then).
+//
+// Messages from the page: {args, file, folder}: the program's arguments after its name (the
+// input and output as bare names), the chosen File, and the opened folder's handle or null.
+// Messages to the page: {kind: 'line', text} for each line the program prints,
+// {kind: 'progress', bytes, total, records}, {kind: 'saved', name} for each file written
+// into the folder, {kind: 'download', name, data} for each file when there is no folder,
+// and last {kind: 'done', status}.
+'use strict';
+importScripts('zorbel.js');
+
+const WORK = '/run';
+const INPUT_MOUNT = '/input';
+const POLL_MS = 100;
+
+function post(message, transfer) { self.postMessage(message, transfer || []); }
+
+function fileBytes(FS, path) {
+  const node = FS.lookupPath(path).node;
+  // A file's bytes as MEMFS holds them, without another copy.
+  return node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
+}
+
+async function deliver(FS, folder, names) {
+  for (const name of names) {
+    const bytes = fileBytes(FS, WORK + '/' + name);
+    if (folder) {
+      const handle = await folder.getFileHandle(name, {create: true});
+      const writable = await handle.createWritable();
+      await writable.write(bytes);
+      await writable.close();
+      post({kind: 'saved', name});
+    } else {
+      const copy = bytes.slice();
+      post({kind: 'download', name, data: copy.buffer}, [copy.buffer]);
+    }
+  }
+}
+
+async function run({args, file, folder}) {
+  let printed = false;
+  let Module;
+  let timer = 0;
+  const finished = new Promise((resolve) => {
+    createZorbel({
+      mainScriptUrlOrBlob: new URL('zorbel.js', self.location.href).href,
+      print: (text) => post({kind: 'line', text}),
+      printErr: (text) => post({kind: 'line', text}),
+      onExit: (status) => resolve({status}),
+      conversionExit: (status) => {
+        // A last line without its line end is still held by the console streams.
+        for (const fd of [1, 2]) {
+          const stream = Module.FS.getStream(fd);
+          if (stream && stream.tty) stream.tty.ops.flush(stream.tty);
+        }
+        resolve({status});
+      },
+      onAbort: (what) => resolve({status: 1, abort: String(what)}),
+    }).then((m) => {
+      Module = m;
+      const FS = m.FS;
+      FS.mkdir(INPUT_MOUNT);
+      if (file) {
+        FS.mount(m.WORKERFS || FS.filesystems.WORKERFS, {files: [file]}, INPUT_MOUNT);
+      }
+      FS.mkdir(WORK);
+      if (file) FS.symlink(INPUT_MOUNT + '/' + file.name, WORK + '/' + file.name);
+      FS.chdir(WORK);
+      const bytesAt = m._zorbel_bytes_read_counter() / 8;
+      const recordsAt = m._zorbel_records_counter() / 8;
+      const total = file ? file.size : -1;
+      timer = setInterval(() => {
+        const counters = new BigUint64Array(m.HEAPU8.buffer);
+        post({kind: 'progress', bytes: Number(Atomics.load(counters, bytesAt)), total,
+              records: Number(Atomics.load(counters, recordsAt))});
+      }, POLL_MS);
+      m.callMain(args);
+    }, (error) => resolve({status: 1, abort: String(error)}));
+  });
+  const result = await finished;
+  clearInterval(timer);
+  if (result.abort) {
+    post({kind: 'line', text: /memory/i.test(result.abort)
+      ? 'The browser ran out of memory for this conversion; the file is too large to convert in the page.'
+      : 'The conversion stopped: ' + result.abort});
+  } else if (result.status === 0) {
+    const FS = Module.FS;
+    const names = FS.readdir(WORK).filter((n) => n !== '.' && n !== '..' &&
+      !(file && n === file.name) && FS.isFile(FS.stat(WORK + '/' + n).mode));
+    await deliver(FS, folder, names);
+  }
+  post({kind: 'done', status: result.abort ? 1 : result.status});
+}
+
+self.onmessage = (event) => {
+  run(event.data).catch((error) => {
+    post({kind: 'line', text: 'The conversion could not be run: ' + error});
+    post({kind: 'done', status: 1});
+  });
+};
