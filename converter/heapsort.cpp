@@ -162,7 +162,8 @@ SortItems::SortItems(std::size_t count) : count_(count) {
     auto base = reinterpret_cast<std::uintptr_t>(raw);
     std::uintptr_t aligned = (base + kHugePage - 1) / kHugePage * kHugePage;
 #ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    // A few small items are not worth a huge page to clear.
+    if (bytes >= kHugePageWorthy) ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
 #endif
     items_ = reinterpret_cast<std::uint64_t*>(aligned + kItemsOffset);
 }

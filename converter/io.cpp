@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +17,10 @@ namespace zorbel {
 
 namespace {
 
-constexpr std::size_t kOutputBuffer = 1 << 20;
+// The large texts go past the output buffer in one write; it gathers only the small pieces.
+constexpr std::size_t kOutputBuffer = 1 << 16;
 constexpr std::size_t kInputBuffer = 1 << 20;
+constexpr std::size_t kSmallestInputBuffer = 1 << 12;
 
 // Open outputs, so that a failure exit leaves what was written so far in place.
 std::mutex g_open_mutex;
@@ -145,7 +148,10 @@ bool InputFile::open(const std::string& name) {
     if (fd_ < 0) return false;
     struct stat st;
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) regular_size_ = st.st_size;
+    // A small file gets a buffer of its own size: one read, and nothing large to clear.
     cap_ = kInputBuffer;
+    if (regular_size_ >= 0 && static_cast<unsigned long long>(regular_size_) < kInputBuffer)
+        cap_ = std::max(kSmallestInputBuffer, static_cast<std::size_t>(regular_size_) + 1);
     buf_.reset(new char[cap_]);
     return true;
 }
@@ -162,6 +168,9 @@ bool InputFile::fill(std::size_t want) {
         end_ -= beg_;
         beg_ = 0;
     }
+    // No more room than the rest of a regular file needs (one byte more sees its end).
+    if (regular_size_ >= 0 && read_ <= static_cast<unsigned long long>(regular_size_))
+        want = std::min<std::size_t>(want, end_ + static_cast<std::size_t>(regular_size_ - read_) + 1);
     if (want > cap_ || end_ == cap_) {
         std::size_t ncap = cap_;
         while (ncap < want || ncap == end_) ncap *= 2;
@@ -182,6 +191,7 @@ bool InputFile::fill(std::size_t want) {
             break;
         }
         end_ += static_cast<std::size_t>(r);
+        read_ += static_cast<unsigned long long>(r);
         progress::add_bytes_read(static_cast<std::uint64_t>(r));
         if (end_ == cap_) break;
     }

@@ -95,6 +95,7 @@ private:
     std::size_t beg_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
+    unsigned long long read_ = 0;  // bytes read so far
 };
 
 // True when `path` names the same file (device and inode) as the open descriptor `fd`.

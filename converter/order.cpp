@@ -169,7 +169,9 @@ void write_records(OutputFile& out, std::size_t n, At&& at) {
     constexpr std::size_t kAhead = 16;
     std::vector<TextBuffer> buffers(workers);
     for (std::size_t i0 = 0; i0 < n; i0 += kChunk * workers) {
-        run_parallel(workers, [&](unsigned t) {
+        // As many workers as there are chunks left: a short output starts no thread.
+        const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(workers, (n - i0 + kChunk - 1) / kChunk));
+        run_parallel(parts, [&](unsigned t) {
             std::size_t b = std::min(n, i0 + kChunk * t);
             std::size_t e = std::min(n, b + kChunk);
             TextBuffer& buf = buffers[t];
@@ -180,7 +182,7 @@ void write_records(OutputFile& out, std::size_t n, At&& at) {
                 buf.commit(put_matrix_record(p, at(i)));
             }
         });
-        for (unsigned t = 0; t < workers; ++t) out.write(buffers[t].data(), buffers[t].size());
+        for (unsigned t = 0; t < parts; ++t) out.write(buffers[t].data(), buffers[t].size());
     }
 }
 
@@ -264,7 +266,9 @@ void sort_and_write(OutputFile& out, const std::string& output, const SortedReco
     std::uint64_t* items = sorted.items;
     const std::size_t n = sorted.count;
     heap_build(items, n);
-    if (out.is_regular() && worker_count() >= 2) {
+    // Writing beside the sort pays for its thread only on a long output.
+    constexpr std::size_t kTailWriterRecords = std::size_t{1} << 16;
+    if (out.is_regular() && n >= kTailWriterRecords && worker_count() >= 2) {
         out.flush();
         const long long header = static_cast<long long>(kRelationalHeader.size());
         TailWriter tail(out, sorted, header + static_cast<long long>(text_bytes));

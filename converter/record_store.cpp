@@ -20,7 +20,8 @@ void RecordStore::reserve(std::size_t n) {
     else p = ::mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-    ::madvise(p, bytes, MADV_HUGEPAGE);  // the output gathers records at random
+    // The output gathers records at random; a small array is not worth a huge page to clear.
+    if (bytes >= kHugePageWorthy) ::madvise(p, bytes, MADV_HUGEPAGE);
 #endif
     data_ = static_cast<MatrixRecord*>(p);
     bytes_ = bytes;

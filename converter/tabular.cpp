@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -202,7 +203,10 @@ TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const Tabular
     const char* b;
     const char* e;
     {
-        BlockWriter writer(out);
+        // A file smaller than one piece is one block on this thread: no thread to start.
+        const bool small = in.regular_size() >= 0 && static_cast<unsigned long long>(in.regular_size()) < kPiece;
+        std::optional<BlockWriter> writer;
+        if (!small) writer.emplace(out);
         for (unsigned cur = 0; in.next_block(b, e, kPiece * workers); cur ^= 1) {
             unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
             std::vector<Span> pieces = split_lines(b, e, parts);
@@ -218,7 +222,8 @@ TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const Tabular
                 total.ignored_cells += counts[t].ignored_cells;
             }
             progress::set_records(static_cast<std::uint64_t>(total.records));
-            writer.hand(&set, parts);
+            if (writer) writer->hand(&set, parts);
+            else for (unsigned t = 0; t < parts; ++t) out.write(set[t].data(), set[t].size());
         }
     }
     return total;
