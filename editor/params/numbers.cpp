@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 
 #include "params/error.h"
@@ -244,6 +245,13 @@ std::optional<long double> TraditionalRealToken(std::string_view token) {
 
 std::optional<std::int32_t> TraditionalIntToken(std::string_view token) {
   return ParseIntBody(token);
+}
+
+bool FitsDouble(long double value) { return std::fabs(value) <= std::numeric_limits<double>::max(); }
+
+double ToDouble(long double value) {
+  if (!FitsDouble(value)) throw Error("Floating point overflow");
+  return static_cast<double>(value);
 }
 
 }  // namespace params

@@ -23,6 +23,13 @@ long double StrToFloat(std::string_view text, char decimalSeparator);
 // decimalSeparator, so that files written with "." read back in any region.
 long double StrToFloatFreeform(std::string_view text, char decimalSeparator);
 
+// A real field holds a double: whether value lies within its range.
+bool FitsDouble(long double value);
+
+// value as a double; beyond a double's range Error("Floating point overflow"),
+// since a field holding infinity would be written as a text no reader takes.
+double ToDouble(long double value);
+
 // General form for edit boxes and labels: 15 significant digits rounded half
 // up, trailing zeros and separator dropped; fixed for 0.0001 <= |v| < 1e15,
 // else e.g. "1E-5", "1E20", "-2.249E-41". Zero (and -0) is "0".

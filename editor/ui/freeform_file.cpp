@@ -1,12 +1,9 @@
 // The freeform parameter file: one keyword and its value per line, in any order, among free text.
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "params/atomic_file.h"
-#include "params/error.h"
 #include "params/find_var.h"
 #include "params/numbers.h"
 #include "params/text_fields.h"
@@ -33,9 +30,7 @@ bool Tmain::FindVar(FindVarTarget destination, const std::string& file, const st
     case 3:
       if (auto* p = std::get_if<double*>(&destination)) {
         // The writer always writes ".", so the reader takes it in any region.
-        long double v = params::StrToFloatFreeform(*value, decimalSeparator());
-        if (std::fabs(v) > std::numeric_limits<double>::max()) throw params::Error("Floating point overflow");
-        **p = static_cast<double>(v);
+        **p = params::ToDouble(params::StrToFloatFreeform(*value, decimalSeparator()));
       }
       break;
     case 4:

@@ -82,10 +82,11 @@ void Tmain::CheckBox20Click() { CheckBox19Click(); }
 
 void Tmain::ShowFinalTemperature() {
   const char sep = decimalSeparator();
-  if (params::StrToFloat(Edit6->text(), sep) < 0) return;
-  if (params::StrToFloat(Edit4->text(), sep) <= 0) return;
-  const long double initial = params::StrToFloat(Edit4->text(), sep);
+  // Each box is parsed once, in this order, which decides the error a user sees first.
   const long double cooling = params::StrToFloat(Edit6->text(), sep);
+  if (cooling < 0) return;
+  const long double initial = params::StrToFloat(Edit4->text(), sep);
+  if (initial <= 0) return;
   const long double decreases = params::StrToInt(Edit2->text());
   Label16->setCaption(params::FloatToStr(params::Multiply(initial, params::Power(cooling, decreases)), sep));
 }
@@ -111,8 +112,8 @@ void Tmain::Edit7Change() {
   if (reading_) return;
   if (Edit7->text().empty()) return;
   const char sep = decimalSeparator();
-  if (params::StrToFloat(Edit7->text(), sep) <= 0) return;
   const long double finalTemperature = params::StrToFloat(Edit7->text(), sep);
+  if (finalTemperature <= 0) return;
   const long double ratio = params::Divide(finalTemperature, params::StrToFloat(Edit4->text(), sep));
   const long double exponent = params::Divide(1.0L, params::StrToFloat(Edit2->text(), sep));
   Edit6->setText(params::FloatToStr(params::Power(ratio, exponent), sep));
@@ -158,7 +159,7 @@ void Tmain::CheckBox1Click() {
 void Tmain::FillSchedule() {
   const char sep = decimalSeparator();
   {
-    ReadingScope filling(fillingSchedule_);
+    ScopedFlag filling(fillingSchedule_);
     Edit4->setText(params::FloatToStr(Tinit, sep));
     Edit6->setText(params::FloatToStr(Tcool, sep));
     Edit2->setText(params::IntToStr(Titns));

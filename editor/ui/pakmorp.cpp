@@ -2,12 +2,9 @@
 // validation before a save.
 #include "ui/pakmorp.h"
 
-#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
-#include "params/error.h"
 #include "params/numbers.h"
 #include "params/text_fields.h"
 #include "ui/Unit1.h"
@@ -29,10 +26,7 @@ char Tmain::decimalSeparator() { return platform().decimalSeparator(); }
 std::int32_t Tmain::IntOf(const forms::Edit& box) { return params::StrToInt(box.text()); }
 
 double Tmain::RealOf(const forms::Edit& box) {
-  long double v = params::StrToFloat(box.text(), decimalSeparator());
-  // A field holds a double: a value beyond its range would be written as a text no reader takes.
-  if (std::fabs(v) > std::numeric_limits<double>::max()) throw params::Error("Floating point overflow");
-  return static_cast<double>(v);
+  return params::ToDouble(params::StrToFloat(box.text(), decimalSeparator()));
 }
 
 void Tmain::ReadCurrentStyle() {

@@ -79,13 +79,13 @@ class Tmain : public forms::Window {
   double writtenTpf2 = 0;
 
   // ---- Controls directly on the window ----
-  forms::Button* Button1 = nullptr;       // Load
-  forms::Button* ButtonSave = nullptr;
-  forms::Button* Button3 = nullptr;       // Exit
-  forms::PageControl* PageControl1 = nullptr;
-  forms::Button* ButtonSaveAs = nullptr;
-  forms::Button* ButtonTarsel = nullptr;  // hidden
-  forms::StatusBar* StatusBar1 = nullptr;
+  forms::Button* Button1 = nullptr;            // "Load"
+  forms::Button* ButtonSave = nullptr;         // "Save"
+  forms::Button* Button3 = nullptr;            // "Exit"
+  forms::PageControl* PageControl1 = nullptr;  // the seven pages
+  forms::Button* ButtonSaveAs = nullptr;       // "Save As"
+  forms::Button* ButtonTarsel = nullptr;       // "Tarsel", hidden
+  forms::StatusBar* StatusBar1 = nullptr;      // the current file's path
 
   // ---- Pages ----
   forms::TabSheet* TabSheet1 = nullptr;  // Problem
@@ -97,104 +97,104 @@ class Tmain : public forms::Window {
   forms::TabSheet* TabSheet5 = nullptr;  // Misc
 
   // Problem
-  forms::GroupBox* GroupBox5 = nullptr;
-  forms::Label* Label14 = nullptr;
-  forms::Edit* Edit11 = nullptr;
-  forms::GroupBox* GroupBox2 = nullptr;
-  forms::Label* Label3 = nullptr;
-  forms::Edit* Edit3 = nullptr;
-  forms::RadioGroup* RadioGroup1 = nullptr;
-  forms::Label* Label1 = nullptr;
-  forms::Label* Label2 = nullptr;
+  forms::GroupBox* GroupBox5 = nullptr;      // "Miscellaneous"
+  forms::Label* Label14 = nullptr;           // "Repeat Runs"
+  forms::Edit* Edit11 = nullptr;             // "Repeat Runs" box: repeats
+  forms::GroupBox* GroupBox2 = nullptr;      // "Boundaries"
+  forms::Label* Label3 = nullptr;            // "Boundary Modifier"
+  forms::Edit* Edit3 = nullptr;              // "Boundary Modifier" box: blm
+  forms::RadioGroup* RadioGroup1 = nullptr;  // "Input file type": traditional or freeform
+  forms::Label* Label1 = nullptr;            // the program's title line
+  forms::Label* Label2 = nullptr;            // the credit line
   // Run Options
-  forms::CheckBox* cbxAnnealOn = nullptr;
-  forms::Label* Label19 = nullptr;
-  forms::CheckBox* cbxHeuroOn = nullptr;
-  forms::ComboBox* ComboBox1 = nullptr;
-  forms::CheckBox* cbxItImpOn = nullptr;
-  forms::ComboBox* ComboBox4 = nullptr;
+  forms::CheckBox* cbxAnnealOn = nullptr;  // "Simulated Annealing" (run mode)
+  forms::Label* Label19 = nullptr;         // "Options for Simulated Annealing appear on next tab"
+  forms::CheckBox* cbxHeuroOn = nullptr;   // "Heuristic" (run mode)
+  forms::ComboBox* ComboBox1 = nullptr;    // heuristic list, under "Heuristic": heurotype
+  forms::CheckBox* cbxItImpOn = nullptr;   // "Iterative Improvement" (run mode)
+  forms::ComboBox* ComboBox4 = nullptr;    // iterative-improvement list: itimptype
   // Annealing
-  forms::GroupBox* GroupBox6 = nullptr;
-  forms::Edit* Edit5 = nullptr;
-  forms::Label* Label5 = nullptr;
-  forms::Edit* Edit2 = nullptr;
-  forms::Label* Label9 = nullptr;
-  forms::CheckBox* CheckBox1 = nullptr;
-  forms::Edit* Edit4 = nullptr;
-  forms::Label* Label10 = nullptr;
-  forms::Label* Label11 = nullptr;
-  forms::Edit* Edit6 = nullptr;
-  forms::Label* Label15 = nullptr;
-  forms::Label* Label16 = nullptr;
-  forms::CheckBox* CheckBox2 = nullptr;
-  forms::Edit* Edit7 = nullptr;
+  forms::GroupBox* GroupBox6 = nullptr;  // "Annealing Controls"
+  forms::Edit* Edit5 = nullptr;          // "Number of Iterations" box: iterations
+  forms::Label* Label5 = nullptr;        // "Number of Iterations"
+  forms::Edit* Edit2 = nullptr;          // "Temperature Decreases" box: Titns
+  forms::Label* Label9 = nullptr;        // "Temperature Decreases"
+  forms::CheckBox* CheckBox1 = nullptr;  // "Adaptive Annealing"
+  forms::Edit* Edit4 = nullptr;          // "Initial Temperature" box: Tinit
+  forms::Label* Label10 = nullptr;       // "Initial Temperature"
+  forms::Label* Label11 = nullptr;       // "Cooling Factor"
+  forms::Edit* Edit6 = nullptr;          // "Cooling Factor" box: Tcool
+  forms::Label* Label15 = nullptr;       // "Final Temperature"
+  forms::Label* Label16 = nullptr;       // the final temperature computed
+  forms::CheckBox* CheckBox2 = nullptr;  // "Set Cooling From Final Temperature"
+  forms::Edit* Edit7 = nullptr;          // final temperature box, under "Set Cooling From Final Temperature"
   // Input
-  forms::GroupBox* GroupBox4 = nullptr;
-  forms::Edit* Edit12 = nullptr;
-  forms::Button* Button6 = nullptr;
-  forms::Label* Label21 = nullptr;
-  forms::Button* Button7 = nullptr;
-  forms::Edit* Edit15 = nullptr;
-  forms::Label* Label25 = nullptr;
-  forms::Button* Button8 = nullptr;
-  forms::Edit* Edit20 = nullptr;
-  forms::Label* Label28 = nullptr;
-  forms::GroupBox* GroupBox8 = nullptr;
-  forms::Button* Button9 = nullptr;
-  forms::Edit* Edit21 = nullptr;
-  forms::CheckBox* CheckBox12 = nullptr;
-  forms::Label* Label26 = nullptr;
-  forms::Button* Button10 = nullptr;
-  forms::Edit* Edit22 = nullptr;
-  forms::CheckBox* CheckBox13 = nullptr;
-  forms::Button* Button4 = nullptr;
-  forms::Label* Label12 = nullptr;
-  forms::Edit* Edit17 = nullptr;
+  forms::GroupBox* GroupBox4 = nullptr;   // "Necessary Input Files"
+  forms::Edit* Edit12 = nullptr;          // "Species File Name" box: specname
+  forms::Button* Button6 = nullptr;       // "Browse" for the species file
+  forms::Label* Label21 = nullptr;        // "Species File Name"
+  forms::Button* Button7 = nullptr;       // "Browse" for the planning-unit file
+  forms::Edit* Edit15 = nullptr;          // "Planning Unit File Name" box: puname
+  forms::Label* Label25 = nullptr;        // "Planning Unit File Name"
+  forms::Button* Button8 = nullptr;       // "Browse" for the matrix file
+  forms::Edit* Edit20 = nullptr;          // "Planning Unit versus Species" box: puvsprname
+  forms::Label* Label28 = nullptr;        // "Planning Unit versus Species"
+  forms::GroupBox* GroupBox8 = nullptr;   // "Optional Input Files"
+  forms::Button* Button9 = nullptr;       // "Browse" for the block definitions
+  forms::Edit* Edit21 = nullptr;          // "Block Definitions" box: blockdefname
+  forms::CheckBox* CheckBox12 = nullptr;  // block definitions on (captioned by Label26)
+  forms::Label* Label26 = nullptr;        // "Block Definitions"
+  forms::Button* Button10 = nullptr;      // "Browse" for the boundary length file
+  forms::Edit* Edit22 = nullptr;          // "Boundary Length" box: boundaryname
+  forms::CheckBox* CheckBox13 = nullptr;  // "Boundary Length"
+  forms::Button* Button4 = nullptr;       // "Browse" for the input directory
+  forms::Label* Label12 = nullptr;        // "Input Directory"
+  forms::Edit* Edit17 = nullptr;          // "Input Directory" box: indir
   // Output
-  forms::ComboBox* ComboBox2 = nullptr;
-  forms::Label* Label13 = nullptr;
-  forms::CheckBox* CheckBox4 = nullptr;
-  forms::CheckBox* CheckBox10 = nullptr;
-  forms::CheckBox* CheckBox5 = nullptr;
-  forms::CheckBox* CheckBox11 = nullptr;
-  forms::CheckBox* CheckBox6 = nullptr;
-  forms::CheckBox* CheckBox18 = nullptr;
-  forms::CheckBox* CheckBox7 = nullptr;
-  forms::CheckBox* CheckBox19 = nullptr;
-  forms::CheckBox* CheckBox8 = nullptr;
-  forms::CheckBox* CheckBox20 = nullptr;
-  forms::Edit* Edit23 = nullptr;
-  forms::Label* Label29 = nullptr;
-  forms::Edit* Edit19 = nullptr;
-  forms::Label* Label24 = nullptr;
-  forms::Label* Label22 = nullptr;
-  forms::Edit* Edit16 = nullptr;
-  forms::Label* Label23 = nullptr;
-  forms::Edit* Edit18 = nullptr;
-  forms::Button* Button5 = nullptr;
+  forms::ComboBox* ComboBox2 = nullptr;   // "Screen Output" list: verbose
+  forms::Label* Label13 = nullptr;        // "Screen Output"
+  forms::CheckBox* CheckBox4 = nullptr;   // "Save Each Run" (saverun)
+  forms::CheckBox* CheckBox10 = nullptr;  // "ArcView Format": save codes 2
+  forms::CheckBox* CheckBox5 = nullptr;   // "Save Overall Best" (savebest)
+  forms::CheckBox* CheckBox11 = nullptr;  // "Save Summed Solution" (savesumsoln)
+  forms::CheckBox* CheckBox6 = nullptr;   // "Save Summary" (savesummary)
+  forms::CheckBox* CheckBox18 = nullptr;  // "Save Log File" (savelog)
+  forms::CheckBox* CheckBox7 = nullptr;   // "Save Scenario Details" (savesen)
+  forms::CheckBox* CheckBox19 = nullptr;  // "Save each n Steps" (savesnapsteps)
+  forms::CheckBox* CheckBox8 = nullptr;   // "Save Missing Values Info" (savespecies)
+  forms::CheckBox* CheckBox20 = nullptr;  // "Save each n Changes" (savesnapchanges)
+  forms::Edit* Edit23 = nullptr;          // "Frequency" box: savesnapfrequency
+  forms::Label* Label29 = nullptr;        // "Frequency"
+  forms::Edit* Edit19 = nullptr;          // "Species missing if ..." box: misslevel
+  forms::Label* Label24 = nullptr;        // "Species missing if proportion of target lower than"
+  forms::Label* Label22 = nullptr;        // "Save File Name"
+  forms::Edit* Edit16 = nullptr;          // "Save File Name" box: savename
+  forms::Label* Label23 = nullptr;        // "Output Directory"
+  forms::Edit* Edit18 = nullptr;          // "Output Directory" box: outdir
+  forms::Button* Button5 = nullptr;       // "Browse" for the output directory
   // Cost Threshold
-  forms::GroupBox* GroupBox1 = nullptr;
-  forms::CheckBox* CheckBox3 = nullptr;
-  forms::Label* Label4 = nullptr;
-  forms::Edit* Edit13 = nullptr;
-  forms::Label* Label7 = nullptr;
-  forms::Edit* Edit14 = nullptr;
-  forms::Label* Label6 = nullptr;
-  forms::Label* Label8 = nullptr;
-  forms::Edit* Edit1 = nullptr;
+  forms::GroupBox* GroupBox1 = nullptr;  // "Cost Threshold"
+  forms::CheckBox* CheckBox3 = nullptr;  // "Threshold Enabled"
+  forms::Label* Label4 = nullptr;        // "Threshold"
+  forms::Edit* Edit13 = nullptr;         // "Threshold" box: cost threshold
+  forms::Label* Label7 = nullptr;        // the penalty formula
+  forms::Edit* Edit14 = nullptr;         // "Penalty Factor A" box: tpf1
+  forms::Label* Label6 = nullptr;        // "Penalty Factor A"
+  forms::Label* Label8 = nullptr;        // "Penalty Factor B"
+  forms::Edit* Edit1 = nullptr;          // "Penalty Factor B" box: tpf2
   // Misc
-  forms::GroupBox* GroupBox7 = nullptr;
-  forms::Label* Label20 = nullptr;
-  forms::Edit* Edit8 = nullptr;
-  forms::CheckBox* CheckBox9 = nullptr;
-  forms::Edit* Edit9 = nullptr;
-  forms::Label* Label18 = nullptr;
-  forms::Label* Label27 = nullptr;
-  forms::ComboBox* ComboBoxClumpType = nullptr;
-  forms::GroupBox* GroupBox3 = nullptr;
-  forms::Edit* Edit10 = nullptr;
-  forms::CheckBox* CheckBox14 = nullptr;
-  forms::Memo* Memo1 = nullptr;
+  forms::GroupBox* GroupBox7 = nullptr;          // "Advanced Options"
+  forms::Label* Label20 = nullptr;               // "Starting Prop"
+  forms::Edit* Edit8 = nullptr;                  // "Starting Prop" box: prop
+  forms::CheckBox* CheckBox9 = nullptr;          // "Specify Random Seed"
+  forms::Edit* Edit9 = nullptr;                  // "Random Seed" box: iseed
+  forms::Label* Label18 = nullptr;               // "Random Seed"
+  forms::Label* Label27 = nullptr;               // "Clumping Rule"
+  forms::ComboBox* ComboBoxClumpType = nullptr;  // "Clumping Rule" list: clumptype
+  forms::GroupBox* GroupBox3 = nullptr;          // "Out-dated Options"
+  forms::Edit* Edit10 = nullptr;                 // best score box, beside "Best Score Speedup": outbest
+  forms::CheckBox* CheckBox14 = nullptr;         // "Best Score Speedup"
+  forms::Memo* Memo1 = nullptr;                  // additional text, written after the parameters
 
   // ---- Dialogs ----
   std::unique_ptr<forms::FileDialog> OpenDialog1;
@@ -292,11 +292,12 @@ class Tmain : public forms::Window {
   // The fill is setting Edit4, Edit6 and Edit2 one after another: until all three hold their
   // new values, the schedule rule waits.
   bool fillingSchedule_ = false;
-  struct ReadingScope {
-    explicit ReadingScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~ReadingScope() { flag_ = was_; }
-    ReadingScope(const ReadingScope&) = delete;
-    ReadingScope& operator=(const ReadingScope&) = delete;
+  // Sets a flag for its lifetime and then puts back what it held, also when an error unwinds.
+  struct ScopedFlag {
+    explicit ScopedFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = was_; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
     bool& flag_;
     bool was_;
   };

@@ -9,7 +9,7 @@
 // and the rules keep the values the read puts in place (see the option rules' reading state).
 // The traditional file holds fewer values; its fill leaves the controls of the others alone.
 void Tmain::FillControls(FileStyle style) {
-  ReadingScope scope(reading_);
+  ScopedFlag reading(reading_);
   const bool freeform = style == FileStyle::Freeform;
   const char sep = decimalSeparator();
   auto real = [sep](double v) { return params::FloatToStr(v, sep); };

@@ -1,6 +1,4 @@
 // The traditional parameter file: 26 values, one per line, in a fixed order, with no keywords.
-#include <cmath>
-#include <limits>
 #include <string>
 
 #include "params/atomic_file.h"
@@ -28,7 +26,7 @@ std::int32_t IntLine(params::CharReader& in) {
 double RealLine(params::CharReader& in) {
   const long double v = params::ReadTraditionalReal(in);
   // A real field holds a double; a token beyond its range does not convert into it.
-  if (std::fabs(v) > std::numeric_limits<double>::max()) throw params::IoError(kInvalidNumericInput);
+  if (!params::FitsDouble(v)) throw params::IoError(kInvalidNumericInput);
   params::SkipLine(in);
   return static_cast<double>(v);
 }

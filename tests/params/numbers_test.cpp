@@ -1,6 +1,7 @@
 #include "params/numbers.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -129,6 +130,23 @@ TEST(FloatToStr, NonFiniteValuesAreNamed) {
   EXPECT_EQ(FloatToStr(INFINITY, '.'), "INF");
   EXPECT_EQ(FloatToStr(-INFINITY, '.'), "-INF");
   EXPECT_EQ(FloatToStr(NAN, '.'), "NAN");
+}
+
+TEST(ToDouble, ARealFieldTakesWhatFitsADoubleAndNothingBeyond) {
+  const long double max = std::numeric_limits<double>::max();
+  const long double beyond = std::nextafter(max, INFINITY);
+  const struct {
+    long double value;
+    bool fits;
+  } cases[] = {{0, true}, {max, true}, {-max, true}, {1e-400L, true}, {beyond, false}, {-beyond, false},
+               {1e400L, false}, {INFINITY, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitsDouble(c.value), c.fits) << static_cast<double>(c.value);
+    if (c.fits)
+      EXPECT_EQ(ToDouble(c.value), static_cast<double>(c.value));
+    else
+      EXPECT_EQ(MessageOf([&] { ToDouble(c.value); }), "Floating point overflow");
+  }
 }
 
 TEST(IntToStr, PlainDecimal) {
