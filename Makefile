@@ -24,7 +24,8 @@ web: setup
 serve-web: web
 	@scripts/serve-web
 
-# libFuzzer targets (clang); make fuzz runs each for FUZZ_SECONDS, FUZZ_JOBS at a time.
+# libFuzzer targets (clang); make fuzz runs each for FUZZ_SECONDS, FUZZ_JOBS at a time;
+# FUZZ_RUNS stops each target earlier after that many runs, FUZZ_TARGETS picks some of them.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 3
 fuzz-build: setup
@@ -32,7 +33,7 @@ fuzz-build: setup
 	@cmake --build --preset fuzz --target fuzzers -j $(JOBS)
 
 fuzz: fuzz-build
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run build/fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_RUNS="$(FUZZ_RUNS)" FUZZ_TARGETS="$(FUZZ_TARGETS)" fuzz/run build/fuzz
 
 # Each target for a few seconds over its seed corpus (part of make test).
 fuzz-smoke: fuzz-build
