@@ -1,0 +1,55 @@
+// pakmorctl: scenario files from the command line, with the editor's own rules. The one exit
+// point: every command's failure ends here with its message and status.
+#include <array>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ctl/arguments.h"
+#include "ctl/commands.h"
+#include "ctl/failure.h"
+
+namespace {
+
+constexpr std::array kCommands{&ctl::kShowCommand, &ctl::kSetCommand, &ctl::kCheckCommand, &ctl::kSweepCommand};
+
+std::string ProgramUsage() {
+  std::string usage = "usage: pakmorctl COMMAND FILE ...\n\n";
+  for (const ctl::Command* c : kCommands)
+    usage += "  " + std::string(c->name) + std::string(8 - c->name.size(), ' ') + std::string(c->summary) + "\n";
+  usage += "\n`pakmorctl COMMAND --help` prints a command's usage.\n";
+  return usage;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw ctl::UsageFailure{"no command", ProgramUsage()};
+  const std::string& name = arguments[0];
+  if (name == "--help" || name == "-h" || name == "help") throw ctl::HelpRequest{ProgramUsage()};
+  for (const ctl::Command* c : kCommands)
+    if (c->name == name) return c->run(std::span(arguments).subspan(1));
+  throw ctl::UsageFailure{"unknown command " + name, ProgramUsage()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  try {
+    return Run(arguments);
+  } catch (const ctl::HelpRequest& h) {
+    std::cout << h.usage;
+    return 0;
+  } catch (const ctl::UsageFailure& u) {
+    std::cerr << "pakmorctl: " << u.message << "\n" << u.usage;
+    return ctl::kBadUsage;
+  } catch (const ctl::Failure& f) {
+    if (!f.message.empty()) std::cerr << "pakmorctl: " << f.message << '\n';
+    return f.status;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "pakmorctl: not enough memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "pakmorctl: " << e.what() << '\n';
+  }
+  return ctl::kFailed;
+}
