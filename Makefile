@@ -44,7 +44,7 @@ run: build
 
 test: build asan fuzz-build web
 	ctest --preset release
-	ctest --preset asan -L 'zorbel|params|ui|faults'
+	ctest --preset asan -L 'zorbel|params|ui|ctl|faults'
 	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
 
 bench: build
