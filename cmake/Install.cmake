@@ -1,4 +1,4 @@
-# What `cmake --install` puts under the prefix: the two programs, Pakmor's desktop entry and
+# What `cmake --install` puts under the prefix: the programs, Pakmor's desktop entry and
 # icons, the man pages, and the README with the examples. The .deb is made from the same rules.
 
 set(TARSEL_PACKAGE_NAME tarsel-tools)
@@ -7,7 +7,7 @@ set(TARSEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(TARSEL_PACKAGING_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging)
 
 # Either program may be missing (no Qt, or a build without the editor): install what exists.
-foreach(program pakmor zorbel)
+foreach(program pakmor pakmorctl zorbel)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -22,6 +22,9 @@ if(TARGET zorbel)
 endif()
 if(TARGET pakmor)
   list(APPEND tarsel_man_pages pakmor.1)
+endif()
+if(TARGET pakmorctl)
+  list(APPEND tarsel_man_pages pakmorctl.1)
 endif()
 set(tarsel_man_outputs)
 foreach(page IN LISTS tarsel_man_pages)

@@ -1,4 +1,4 @@
-# One Debian package holding both programs, made by `cpack` in the build folder from the install
+# One Debian package holding the programs, made by `cpack` in the build folder from the install
 # rules of Install.cmake. Library dependencies (Qt 6 for Pakmor, the C++ runtime for both) are
 # worked out by dpkg-shlibdeps from the binaries themselves rather than listed by hand.
 
@@ -16,7 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two tools that prepare the input of Tarsel
 that selects planning units for species by simulated annealing, heuristics
 and iterative improvement. Pakmor is a desktop editor for the scenario
 parameter file input.dat, in its freeform (keyword per line) and traditional
-(fixed order) styles. zorbel is a console converter of the
+(fixed order) styles; pakmorctl shows, changes, checks and sweeps the same
+files from the command line with the editor's own rules. zorbel is a console converter of the
 planning-unit-versus-species matrix file between its tabular and relational
 layouts, and into planning-unit or species order.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

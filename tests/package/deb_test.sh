@@ -2,12 +2,13 @@
 # Makes the .deb from the current build, unpacks it into a scratch folder and runs both programs
 # from there, so that a missing install rule, a missing library dependency or a binary that only
 # works from the build tree shows up here rather than on a user's machine.
-# Usage: deb_test.sh BUILD_DIR PAKMOR_BINARY ZORBEL_BINARY   (a binary given as "" is not built)
+# Usage: deb_test.sh BUILD_DIR PAKMOR_BINARY ZORBEL_BINARY PAKMORCTL_BINARY
+#        (a binary given as "" is not built)
 set -euo pipefail
-build_dir=$1 pakmor_bin=$2 zorbel_bin=$3
+build_dir=$1 pakmor_bin=$2 zorbel_bin=$3 pakmorctl_bin=$4
 skip=77
 
-for pair in "pakmor:$pakmor_bin" "zorbel:$zorbel_bin"; do
+for pair in "pakmor:$pakmor_bin" "zorbel:$zorbel_bin" "pakmorctl:$pakmorctl_bin"; do
   name=${pair%%:*} bin=${pair#*:}
   if [ -z "$bin" ] || [ ! -x "$bin" ]; then
     echo "SKIP: $name is not built (${bin:-no such target}); the package test needs both programs"
@@ -47,9 +48,9 @@ done
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-expected=(usr/bin/pakmor usr/bin/zorbel usr/share/applications/pakmor.desktop
+expected=(usr/bin/pakmor usr/bin/pakmorctl usr/bin/zorbel usr/share/applications/pakmor.desktop
           usr/share/icons/hicolor/scalable/apps/pakmor.svg
-          usr/share/man/man1/pakmor.1.gz usr/share/man/man1/zorbel.1.gz)
+          usr/share/man/man1/pakmor.1.gz usr/share/man/man1/pakmorctl.1.gz usr/share/man/man1/zorbel.1.gz)
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
@@ -76,6 +77,14 @@ status=0
 [ -f "$work/matrix/relational.csv" ] || fail "zorbel wrote no output file"
 [ "$(cat "$work/matrix/relational.csv")" = "$(printf 'species,pu,amount\n0,1,5\n0,2,3.500000')" ] \
   || fail "unexpected zorbel output: $(cat "$work/matrix/relational.csv")"
+
+# pakmorctl from the package: the shipped example, changed and read back.
+status=0
+"$root/usr/bin/pakmorctl" set "$root/usr/share/doc/tarsel-tools/examples/input.dat" BLM=0.25 -o "$work/set.dat" \
+  2>"$work/pakmorctl.err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/pakmorctl.err" >&2; fail "pakmorctl set exited with $status"; }
+shown=$("$root/usr/bin/pakmorctl" show "$work/set.dat" | grep '^BLM ') || fail "pakmorctl show printed no BLM line"
+[ "$shown" = "BLM  2.50000000000000E-0001" ] || fail "unexpected pakmorctl show line: $shown"
 
 # pakmor from the package: it has no command line, so it is judged by staying up on an input.dat.
 # It reads the packaged example when there is one, else a small file of its own.
