@@ -31,39 +31,33 @@ auto Try(F f) -> std::optional<decltype(f())> {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexDigit(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
-// The integer rule written plainly: blanks, sign, decimal or hex after $ x X 0x 0X, nothing
-// after, the signed 32-bit range.
+// The integer rule by another road: the prefix mapped to a base by hand, the digits and the
+// value left to C's strtoll, and the signed 32-bit range checked explicitly.
 std::optional<std::int32_t> ReferenceInt(std::string_view s, bool blanks) {
   std::size_t i = 0;
   if (blanks)
     while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  std::string c;  // what strtoll reads: the sign, then the digits alone
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) c += s[i++];
   int base = 10;
-  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
-    base = 16;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+  if (s.substr(i, 2) == "0x" || s.substr(i, 2) == "0X") {
     base = 16;
     i += 2;
+  } else if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+    base = 16;
+    ++i;
   }
-  if (i == s.size()) return std::nullopt;
-  long long v = 0;
-  for (; i < s.size(); ++i) {
-    int d = base == 16 ? HexDigit(s[i]) : (IsDigit(s[i]) ? s[i] - '0' : -1);
-    if (d < 0) return std::nullopt;
-    v = v * base + d;
-    if (v > 2147483648LL) return std::nullopt;
-  }
-  if (negative) v = -v;
-  if (v > 2147483647LL || v < -2147483648LL) return std::nullopt;
+  const std::string_view digits = s.substr(i);
+  // strtoll would also take blanks, a second sign or a "0x" of its own: only digits may follow.
+  const char* allowed = base == 16 ? "0123456789abcdefABCDEF" : "0123456789";
+  if (digits.empty() || digits.find_first_not_of(allowed) != std::string_view::npos) return std::nullopt;
+  c += digits;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(c.c_str(), &end, base);
+  if (end != c.c_str() + c.size()) return std::nullopt;
+  if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(v);
 }
 

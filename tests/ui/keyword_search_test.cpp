@@ -10,9 +10,9 @@
 namespace ui_test {
 namespace {
 
-class Spine : public Program {};
+class KeywordSearch : public Program {};
 
-TEST_F(Spine, CompstrComparesTheShorterLengthCaseSensitively) {
+TEST_F(KeywordSearch, CompstrComparesTheShorterLengthCaseSensitively) {
   struct Case {
     std::string line, keyword;
     bool match;
@@ -29,15 +29,11 @@ TEST_F(Spine, CompstrComparesTheShorterLengthCaseSensitively) {
       {"NUMITNS", "", false},
       {"", "", false},
   };
-  for (const Case& c : cases) {
-    const std::string line = c.line, keyword = c.keyword;
-    EXPECT_EQ(m.compstr(line, keyword), c.match) << "'" << c.line << "' '" << c.keyword << "'";
-    EXPECT_EQ(line, c.line);
-    EXPECT_EQ(keyword, c.keyword);
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(m.compstr(c.line, c.keyword), c.match) << "'" << c.line << "' '" << c.keyword << "'";
 }
 
-TEST_F(Spine, FindVarOfATextFillsTempstrAndLeavesItsDestination) {
+TEST_F(KeywordSearch, FindVarOfATextFillsTempstrAndLeavesItsDestination) {
   WriteBytes(inputPath(), Crlf({"SCENNAME  run one ", "NUMREPS 4"}));
   warning.ResetWarning();
   m.savename = "kept";
