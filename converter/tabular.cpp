@@ -1,10 +1,12 @@
 // Conversion types 1 and 5: a tabular matrix (one column per species) to relational records.
+#include <algorithm>
+#include <bit>
 #include <condition_variable>
+#include <cstring>
+#include <memory>
 #include <initializer_list>
 #include <mutex>
-#include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "cells.hpp"
@@ -45,6 +47,22 @@ void read_species_header(InputFile& in, F&& each) {
     std::string_view cell;
     if (!scan.next_first_header_cell(cell)) return;
     while (scan.next(cell)) each(cell);
+}
+
+// How many "0" cells, each with its comma ("0,"), follow directly from p, counted eight
+// bytes at a time while eight remain before `end`; the caller goes on cell by cell.
+// Most cells of a planning matrix are such zeros.
+inline std::size_t zero_cell_run(const char* p, const char* end) {
+    if constexpr (std::endian::native != std::endian::little) return 0;
+    constexpr std::uint64_t kZeroCells = 0x2C302C302C302C30ull;  // "0,0,0,0," as memory holds it
+    std::size_t n = 0;
+    for (; end - p >= 8; p += 8, n += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        // The bytes before the first that differs, taken two by two.
+        if (const std::uint64_t diff = w ^ kZeroCells) return n + static_cast<std::size_t>(std::countr_zero(diff)) / 16;
+    }
+    return n;
 }
 
 void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
@@ -92,9 +110,11 @@ void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCo
             const char* p = scan.position();
             while (p < le) {
                 if (p[0] == '0' && p + 1 < le && p[1] == ',') {
-                    // A lone zero: its comma stays, it may start a pair.
-                    ++k;
-                    ++p;
+                    // Lone zeros, one after the other: the last one's comma stays, it may
+                    // start a pair.
+                    const std::size_t m = 1 + zero_cell_run(p + 2, le);
+                    k += m;
+                    p += 2 * m - 1;
                     continue;
                 }
                 const std::uint8_t cls = kFieldClasses[*p];
@@ -113,9 +133,10 @@ void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCo
         const char* p = scan.position();
         while (p < le) {
             if (p[0] == '0' && p + 1 < le && p[1] == ',') {
-                if (k >= nspecies) ++counts.ignored_cells;
-                ++k;
-                p += 2;
+                const std::size_t m = 1 + zero_cell_run(p + 2, le);
+                if (k + m > nspecies) counts.ignored_cells += static_cast<std::int64_t>(k + m - std::max(k, nspecies));
+                k += m;
+                p += 2 * m;
                 continue;
             }
             const std::uint8_t cls = kFieldClasses[*p];
@@ -136,96 +157,78 @@ void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCo
     });
 }
 
-// Writes one block's worker buffers, in order, on its own thread while the next block is
-// converted. One block at a time: hand() waits until the previous one is out.
-class BlockWriter {
-public:
-    explicit BlockWriter(OutputFile& out) : out_(out), thread_([this] { loop(); }) {}
-    ~BlockWriter() {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            idle_.wait(lock, [&] { return pending_ == nullptr; });
-            stop_ = true;
-        }
-        work_.notify_one();
-        thread_.join();
-    }
+void add_counts(TabularCounts& total, const TabularCounts& more) {
+    total.records += more.records;
+    total.planning_units += more.planning_units;
+    total.ignored_cells += more.ignored_cells;
+}
 
-    void hand(const std::vector<TextBuffer>* buffers, unsigned parts) {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            idle_.wait(lock, [&] { return pending_ == nullptr; });
-            pending_ = buffers;
-            parts_ = parts;
-        }
-        work_.notify_one();
-    }
-
-private:
-    void loop() {
-        for (;;) {
-            const std::vector<TextBuffer>* buffers;
-            unsigned parts;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                work_.wait(lock, [&] { return pending_ != nullptr || stop_; });
-                if (pending_ == nullptr) return;
-                buffers = pending_;
-                parts = parts_;
-            }
-            for (unsigned t = 0; t < parts; ++t) out_.write((*buffers)[t].data(), (*buffers)[t].size());
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                pending_ = nullptr;
-            }
-            idle_.notify_all();
-        }
-    }
-
-    OutputFile& out_;
-    std::mutex mutex_;
-    std::condition_variable work_, idle_;
-    const std::vector<TextBuffer>* pending_ = nullptr;
-    unsigned parts_ = 0;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
-// Converts every data line after the header, in order, on every processor; a block's
-// text is written while the next one is converted.
+// Converts every data line after the header, in order. Each worker takes the next piece of
+// the input in turn (a copy of its own), converts it, and writes its text once the pieces
+// before it are written: one worker's writing overlaps the others' converting, and the
+// text in memory stays one piece per worker whatever the file.
 TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const TabularJob& job) {
-    const unsigned workers = worker_count();
-    // Small pieces keep the buffers (two blocks of text in flight) to a few MiB whatever the file.
     constexpr std::size_t kPiece = std::size_t{1} << 20;
-    std::vector<TextBuffer> buffers[2] = {std::vector<TextBuffer>(workers), std::vector<TextBuffer>(workers)};
-    std::vector<TabularCounts> counts(workers);
     TabularCounts total;
     const char* b;
     const char* e;
-    {
-        // A file smaller than one piece is one block on this thread: no thread to start.
-        const bool small = in.regular_size() >= 0 && static_cast<unsigned long long>(in.regular_size()) < kPiece;
-        std::optional<BlockWriter> writer;
-        if (!small) writer.emplace(out);
-        for (unsigned cur = 0; in.next_block(b, e, kPiece * workers); cur ^= 1) {
-            unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
-            std::vector<Span> pieces = split_lines(b, e, parts);
-            std::vector<TextBuffer>& set = buffers[cur];
-            run_parallel(parts, [&](unsigned t) {
-                set[t].clear();
-                counts[t] = TabularCounts{};
-                tabular_piece(job, pieces[t], set[t], counts[t]);
-            });
-            for (unsigned t = 0; t < parts; ++t) {
-                total.records += counts[t].records;
-                total.planning_units += counts[t].planning_units;
-                total.ignored_cells += counts[t].ignored_cells;
-            }
+    // A file smaller than one piece is converted on this thread: no thread to start.
+    if (in.regular_size() >= 0 && static_cast<unsigned long long>(in.regular_size()) < kPiece) {
+        TextBuffer text;
+        while (in.next_block(b, e, kPiece)) {
+            text.clear();
+            tabular_piece(job, Span{b, e}, text, total);
+            out.write(text.data(), text.size());
             progress::set_records(static_cast<std::uint64_t>(total.records));
-            if (writer) writer->hand(&set, parts);
-            else for (unsigned t = 0; t < parts; ++t) out.write(set[t].data(), set[t].size());
         }
+        return total;
     }
+    const unsigned workers = worker_count();
+    std::mutex read_mutex;  // the input and the pieces' numbering
+    std::uint64_t pieces_read = 0;
+    std::mutex write_mutex;  // whose turn it is to write
+    std::condition_variable turn;
+    std::uint64_t pieces_written = 0;
+    std::int64_t records_written = 0;
+    std::vector<TabularCounts> counts(workers);
+    run_parallel(workers, [&](unsigned t) {
+        std::unique_ptr<char[]> copy;
+        std::size_t room = 0;
+        TextBuffer text;
+        for (;;) {
+            std::uint64_t seq;
+            std::size_t len;
+            {
+                std::lock_guard<std::mutex> lock(read_mutex);
+                if (!in.next_block(b, e, kPiece)) return;
+                len = static_cast<std::size_t>(e - b);
+                if (len > room) {
+                    room = std::max(len, kPiece + kPiece / 2);
+                    copy.reset(new char[room]);
+                }
+                std::memcpy(copy.get(), b, len);
+                seq = pieces_read++;
+            }
+            text.clear();
+            TabularCounts piece;
+            tabular_piece(job, Span{copy.get(), copy.get() + len}, text, piece);
+            {
+                std::unique_lock<std::mutex> lock(write_mutex);
+                turn.wait(lock, [&] { return pieces_written == seq; });
+            }
+            // Only the worker whose turn it is gets here until it passes the turn on.
+            out.write(text.data(), text.size());
+            add_counts(counts[t], piece);
+            {
+                std::lock_guard<std::mutex> lock(write_mutex);
+                ++pieces_written;
+                records_written += piece.records;
+                progress::set_records(static_cast<std::uint64_t>(records_written));
+            }
+            turn.notify_all();
+        }
+    });
+    for (const TabularCounts& c : counts) add_counts(total, c);
     return total;
 }
 
