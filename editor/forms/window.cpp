@@ -7,6 +7,11 @@ namespace forms {
 Window::Window(Application* app, std::string name)
     : CaptionedControl(nullptr, std::move(name), Kind::Window), app_(app) {}
 
+Rect Window::clientBounds() const {
+  const Rect& r = bounds();
+  return {r.left, r.top, r.width - kFrameWidth, r.height - kFrameHeight};
+}
+
 void Window::addShortcut(std::string keys, Button& button) { shortcuts_.push_back({std::move(keys), &button}); }
 
 bool Window::userShortcut(const std::string& keys) {

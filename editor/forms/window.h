@@ -15,9 +15,15 @@ class Window : public CaptionedControl {
   Window(Application* app, std::string name);
   Application* application() const { return app_; }
 
-  // Outer size in bounds(); with a fixed screen place the left and top are screen coordinates,
-  // otherwise the platform chooses where the window opens.
+  // Outer size in bounds(), as laid out on a desktop whose sizeable frame has borders of 4 and
+  // a caption of 19 pixels; with a fixed screen place the left and top are the screen place of
+  // that frame, otherwise the platform chooses where the window opens.
   bool fixedScreenPosition() const { return fixedScreenPosition_; }
+  // The inside of that frame, where the controls are: what a front end sizes, leaving the frame
+  // to its own desktop. Its left and top are those of bounds().
+  static constexpr int kFrameWidth = 2 * 4;
+  static constexpr int kFrameHeight = 2 * 4 + 19;
+  Rect clientBounds() const;
   void setFixedScreenPosition(bool on) { fixedScreenPosition_ = on; }
 
   // Keys that press a button of this window exactly as a click on it does (so nothing while

@@ -28,6 +28,7 @@ class QtPlatform : public forms::Platform {
   void registerView(WindowView& view);
   void unregisterView(WindowView& view);
   WindowView* viewFor(const forms::Window& window) const;
+  const std::vector<WindowView*>& views() const { return views_; }
 
   // Parent for boxes and dialogs: the modal window in front, else the active or a shown view.
   QWidget* dialogParent() const;

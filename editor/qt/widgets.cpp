@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QTabBar>
@@ -20,6 +21,17 @@ class CompactTabStyle : public QProxyStyle {
       return static_cast<int>(std::lround(10 * dpi / 96.0));
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+class PageTabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (!hasFocus()) return event->ignore();
+    QTabBar::wheelEvent(event);
   }
 };
 
@@ -55,8 +67,14 @@ void FolderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 }
 
 PageTabs::PageTabs(QWidget* parent) : QTabWidget(parent) {
+  setTabBar(new PageTabBar(this));
   tabBar()->setStyle(TabStyle());
   tabBar()->setUsesScrollButtons(false);
+}
+
+void ComboBox::wheelEvent(QWheelEvent* event) {
+  if (!hasFocus()) return event->ignore();
+  QComboBox::wheelEvent(event);
 }
 
 }  // namespace pakmor_qt

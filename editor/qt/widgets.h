@@ -1,6 +1,8 @@
 #pragma once
 // The few widgets of our own: a folder list that opens its entry on Enter, with indented rows,
-// and a page control whose tabs all show side by side.
+// a page control whose tabs all show side by side, and a combo box that the mouse wheel
+// changes only while it has the focus.
+#include <QComboBox>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -37,10 +39,21 @@ class FolderRowDelegate : public QStyledItemDelegate {
 };
 
 // Tabs with a small margin around their captions, so that all pages show side by side as
-// they were laid out; the platform's style draws them otherwise unchanged.
+// they were laid out; the platform's style draws them otherwise unchanged. As with a combo
+// box, the wheel turns the pages only while the tabs have the focus.
 class PageTabs : public QTabWidget {
  public:
   explicit PageTabs(QWidget* parent);
+};
+
+// A wheel turn over a combo box that does not have the focus changes nothing (the turn goes on
+// to the parent): a pointer passing over a page must not change its values.
+class ComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
 };
 
 }  // namespace pakmor_qt

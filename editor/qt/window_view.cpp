@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -171,12 +170,14 @@ void WindowView::rebuildTabOrder() {
 
 // ---- Scaling and placing ----
 
+// The window system adds its own frame (none without a window manager) around the inside, so
+// the view sizes only the inside; it never shrinks below it, so nothing overlaps.
 void WindowView::placeWindow() {
-  const QRect r = scaled(model_.bounds());
-  if (model_.fixedScreenPosition()) move(r.topLeft());
-  resize(r.size());
-  outerSizeFitted_ = false;
-  if (isVisible()) fitOuterSize();
+  const forms::Rect inside = model_.clientBounds();
+  const QSize size = scaled({0, 0, inside.width, inside.height}).size();
+  if (model_.fixedScreenPosition()) move(scaled({inside.left, inside.top, 0, 0}).topLeft());
+  resize(size);
+  setMinimumSize(size);
 }
 
 void WindowView::placeStatusBars() {
@@ -189,17 +190,14 @@ void WindowView::placeStatusBars() {
   }
 }
 
-// The model's size is the outer one; once the frame is known, the inside gives way to it.
-void WindowView::fitOuterSize() {
-  QWindow* handle = windowHandle();
-  if (!handle || !isVisible()) return;
-  const QMargins m = handle->frameMargins();
-  const QRect r = scaled(model_.bounds());
-  if (!m.isNull()) resize(r.width() - m.left() - m.right(), r.height() - m.top() - m.bottom());
-  outerSizeFitted_ = true;
-}
-
 // ---- Showing, hiding, closing ----
+
+void WindowView::setOwner(WindowView* owner) {
+  owner_ = owner;
+  // To the window system a window that belongs to another is its dialog: it names its owner
+  // (so a window manager keeps it in front of it) and is raised above it.
+  if (owner) setWindowFlag(Qt::Dialog);
+}
 
 void WindowView::attachToOwner() {
   if (!owner_) return;
@@ -210,12 +208,15 @@ void WindowView::attachToOwner() {
 
 void WindowView::showNonModal() {
   attachToOwner();
-  if (isHidden()) {
-    show();
-    if (!outerSizeFitted_) QTimer::singleShot(0, this, [this] { fitOuterSize(); });
-  }
+  if (isHidden()) show();
   raise();
   activateWindow();
+  // A window of this one shown before it (the warning of the start-up read) stays in front.
+  for (WindowView* owned : platform_.views())
+    if (owned->owner_ == this && owned->isVisible()) {
+      owned->raise();
+      owned->activateWindow();
+    }
 }
 
 void WindowView::runModal() {
@@ -223,7 +224,6 @@ void WindowView::runModal() {
   attachToOwner();
   setWindowModality(Qt::ApplicationModal);
   show();
-  if (!outerSizeFitted_) QTimer::singleShot(0, this, [this] { fitOuterSize(); });
   raise();
   activateWindow();
   if (model_.shown()) {

@@ -45,8 +45,8 @@ class WindowView : public QWidget {
 
   // When set, hiding this window ends the program (the main window).
   void setEndsProgram(bool on) { endsProgram_ = on; }
-  // A window that this one belongs to: a window manager keeps this one in front of it.
-  void setOwner(QWidget* owner) { owner_ = owner; }
+  // The window this one belongs to, set before it is first shown: it stays in front of it.
+  void setOwner(WindowView* owner);
 
   // Called by the platform.
   void showNonModal();
@@ -72,7 +72,6 @@ class WindowView : public QWidget {
   void applyAll(forms::Control& control);
   void applyHints(forms::Control& control);
   void shownChanged();
-  void fitOuterSize();
   void attachToOwner();
   Binder* find(const forms::Control& control) const;
 
@@ -80,9 +79,8 @@ class WindowView : public QWidget {
   QtPlatform& platform_;
   double scale_ = 1.0;
   bool endsProgram_ = false;
-  bool outerSizeFitted_ = false;
   QEventLoop* modalLoop_ = nullptr;
-  QWidget* owner_ = nullptr;
+  WindowView* owner_ = nullptr;
   std::unordered_map<const forms::Control*, std::unique_ptr<Binder>> binders_;
   std::vector<forms::Control*> order_;  // creation order
 };

@@ -100,6 +100,12 @@ TEST(CaptionRoom, GrowsToTheNextControlOnItsRowsOrTheParentsInnerEdge) {
   EXPECT_EQ(forms::CaptionRoom(alone, 13, 1.0), std::numeric_limits<int>::max());
 }
 
+TEST(WindowClient, IsTheOuterSizeLessTheFrameAtTheSamePlace) {
+  forms::Window w(nullptr, "w");
+  w.setBounds({192, 107, 280, 382});
+  EXPECT_EQ(w.clientBounds(), (forms::Rect{192, 107, 272, 355}));
+}
+
 TEST(UserEditedProperty, IsWhatAPersonChangesOfEachKind) {
   using forms::Kind;
   using forms::Property;

@@ -135,8 +135,11 @@ void ExpectRendered(const WindowView& view, forms::Control& c) {
     case Kind::Window: {
       auto& win = static_cast<forms::Window&>(c);
       EXPECT_EQ(utf8(w->windowTitle()), win.caption());
-      // The model's size is the outer one, frame included once the window is on screen.
-      EXPECT_EQ(w->isVisible() ? w->frameGeometry().size() : w->size(), place.size());
+      // The model's size is the outer one; the window is its inside, and never smaller.
+      const forms::Rect inside = win.clientBounds();
+      const QSize size = view.scaled({0, 0, inside.width, inside.height}).size();
+      EXPECT_EQ(w->size(), size);
+      EXPECT_EQ(w->minimumSize(), size);
       if (win.fixedScreenPosition()) { EXPECT_EQ(w->pos(), place.topLeft()); }
       break;
     }
@@ -522,6 +525,8 @@ class Screens : public Program {};
 
 TEST_F(Screens, EachPageOfTheMainWindow) {
   start();
+  // The pictures (the README's among them) show a plain path rather than the test's folder.
+  m().StatusBar1->setText("/home/planner/scenarios/koala/input.dat");
   ExpectNoNewOverlaps(*mainView, m());
   auto pages = m().PageControl1->pages();
   for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <QListWidget>
 
 #include <stdexcept>
@@ -58,6 +59,7 @@ struct Sample : forms::Window {
     button->setBounds({8, 240, 75, 25});
     button->setTabOrder(1);
     button->onClick = [this] { ++buttonClicks; };
+    addShortcut("Ctrl+G", *button);
     pages = &add<forms::PageControl>("Pages");
     pages->setBounds({0, 0, 312, 230});
     pages->setTabOrder(0);
@@ -164,9 +166,13 @@ TEST_F(Renderer, BuildsOneWidgetPerControlAtItsScaledPlace) {
     if (c.control != sample.status) { EXPECT_EQ(widget->geometry(), view.scaled(c.control->bounds())); }
   }
   EXPECT_EQ(view.windowTitle(), "Sample window");
-  EXPECT_EQ(view.size(), view.scaled(sample.bounds()).size());
-  // The status bar runs along the bottom edge, whatever the window's size.
+  // The layout's 320 x 300 are the outer size: the inside is 8 narrower and 27 lower.
+  EXPECT_EQ(view.size(), view.scaled({0, 0, 312, 273}).size());
+  // The status bar runs along the bottom edge, whatever the window's size, and the window
+  // never shrinks below its inside.
   view.show();
+  view.resize(100, 100);
+  EXPECT_EQ(view.size(), view.scaled({0, 0, 312, 273}).size());
   view.resize(400, 350);
   EXPECT_EQ(w<QStatusBar>(sample.status)->geometry(), QRect(0, 350 - view.scaled({0, 0, 0, 19}).height(), 400,
                                                             view.scaled({0, 0, 0, 19}).height()));
@@ -295,6 +301,37 @@ TEST_F(Renderer, RoutesAPersonsActionsIntoTheModel) {
   QTest::keyClicks(memo, "c");
   EXPECT_EQ(sample.memo->text(), "ab\r\nc");
   EXPECT_EQ(sample.memo->lines(), (std::vector<std::string>{"ab", "c"}));
+}
+
+TEST_F(Renderer, AShortcutClicksItsButtonAndTheWheelChangesOnlyWhatHasTheFocus) {
+  ASSERT_TRUE(showActive(view));
+  w<QLineEdit>(sample.edit)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(sample.buttonClicks, 1);
+  sample.button->setEnabled(false);  // a shortcut is a click: nothing while disabled
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(sample.buttonClicks, 1);
+
+  auto turn = [](QWidget* target) {  // one notch towards the user
+    const QPointF at(5, 5);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+  };
+  auto* combo = w<QComboBox>(sample.combo);
+  QTabBar* bar = tabs()->tabBar();
+  turn(combo);
+  turn(bar);
+  EXPECT_EQ(sample.comboChanges, 0);
+  EXPECT_EQ(sample.combo->text(), "Pick one");
+  EXPECT_EQ(sample.pages->activePage(), 0);
+  combo->setFocus();
+  turn(combo);
+  EXPECT_EQ(sample.comboChanges, 1);
+  EXPECT_EQ(sample.combo->text(), "Alpha");
+  bar->setFocus();
+  turn(bar);
+  EXPECT_EQ(sample.pages->activePage(), 1);
 }
 
 TEST_F(Renderer, AWidgetFollowsTheModelWhenAHandlerOverridesThePerson) {
