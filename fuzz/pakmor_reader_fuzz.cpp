@@ -94,12 +94,9 @@ bool Save(Tmain& m, const std::string& path, const char* when) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_platform.dir = MakeScratchDir("pakmor_fuzz");
-  // The reader opens the file once per keyword: names relative to the scratch folder save
-  // the walk down its path on each of those opens.
-  if (::chdir(g_platform.dir.c_str()) != 0) std::abort();
-  g_in = "input.dat";
-  g_first = "first.dat";
-  g_second = "second.dat";
+  g_in = g_platform.dir + "/input.dat";
+  g_first = g_platform.dir + "/first.dat";
+  g_second = g_platform.dir + "/second.dat";
   std::atexit([] {
     for (auto* p : {&g_in, &g_first, &g_second}) ::unlink(p->c_str());
     ::rmdir(g_platform.dir.c_str());
