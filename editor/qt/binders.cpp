@@ -34,11 +34,14 @@ namespace {
 using forms::Kind;
 using forms::Property;
 
-// A binder that knows its model and widget types.
+// A binder that knows its model and widget types. By default it makes a plain widget of its
+// type, and forwards nothing (the kinds a person cannot change).
 template <class Model, class Widget>
 class TypedBinder : public Binder {
  public:
   TypedBinder(forms::Control& control, WindowView& view) : Binder(control, view) {}
+  QWidget* create(QWidget* parent) override { return make(parent); }
+  void forward() override {}
 
  protected:
   Model& model() const { return static_cast<Model&>(control_); }
@@ -68,7 +71,7 @@ void FitCaption(QWidget& w, const forms::Control& control, const WindowView& vie
   w.setGeometry(QRect(r.topLeft(), QSize(width, height)));
 }
 
-class WindowBinder : public TypedBinder<forms::Window, WindowView> {
+class WindowBinder : public TypedBinder<forms::Window, QWidget> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget*) override { return widget_ = &view_; }
@@ -81,7 +84,6 @@ class WindowBinder : public TypedBinder<forms::Window, WindowView> {
       default: mirrorCommon(p); break;
     }
   }
-  void forward() override {}
 };
 
 class ButtonBinder : public TypedBinder<forms::Button, QPushButton> {
@@ -105,7 +107,6 @@ class ButtonBinder : public TypedBinder<forms::Button, QPushButton> {
 class EditBinder : public TypedBinder<forms::Edit, QLineEdit> {
  public:
   using TypedBinder::TypedBinder;
-  QWidget* create(QWidget* parent) override { return make(parent); }
   void mirror(Property p) override {
     switch (p) {
       case Property::Text: {
@@ -129,7 +130,6 @@ class EditBinder : public TypedBinder<forms::Edit, QLineEdit> {
 class CheckBoxBinder : public TypedBinder<forms::CheckBox, QCheckBox> {
  public:
   using TypedBinder::TypedBinder;
-  QWidget* create(QWidget* parent) override { return make(parent); }
   void mirror(Property p) override {
     switch (p) {
       case Property::Caption:
@@ -337,7 +337,6 @@ class LabelBinder : public TypedBinder<forms::Label, QLabel> {
       default: mirrorCommon(p); break;
     }
   }
-  void forward() override {}
 
  private:
   void fit() {
@@ -451,7 +450,6 @@ class TabSheetBinder : public TypedBinder<forms::TabSheet, QWidget> {
       default: mirrorCommon(p); break;
     }
   }
-  void forward() override {}
 
  private:
   QTabWidget* tabs() const { return static_cast<QTabWidget*>(view_.widgetFor(*control_.parent())); }
@@ -460,14 +458,12 @@ class TabSheetBinder : public TypedBinder<forms::TabSheet, QWidget> {
 class GroupBoxBinder : public TypedBinder<forms::GroupBox, QGroupBox> {
  public:
   using TypedBinder::TypedBinder;
-  QWidget* create(QWidget* parent) override { return make(parent); }
   void mirror(Property p) override {
     if (p == Property::Caption)
       w()->setTitle(ToQString(model().caption()));
     else
       mirrorCommon(p);
   }
-  void forward() override {}
 };
 
 // A bar along the window's bottom edge, whatever the window's size; the view places it.
@@ -492,7 +488,6 @@ class StatusBarBinder : public TypedBinder<forms::StatusBar, QStatusBar> {
       default: mirrorCommon(p); break;
     }
   }
-  void forward() override {}
 
  private:
   QLabel* text_ = nullptr;
