@@ -65,6 +65,42 @@ inline std::size_t zero_cell_run(const char* p, const char* end) {
     return n;
 }
 
+// A short plain amount at c: at most 9 digits before an optional point (no leading zero
+// unless it is the only one) and at most 6 after it, then the cell's end. The double read
+// from it, written with six decimals, has exactly these digits padded with zeros, and a
+// fraction of zeros only makes it whole: such an amount is written as its own text.
+struct ShortAmount {
+    const char* end;  // of the cell
+    std::size_t text; // characters of it to copy: the whole part alone when it is whole
+    unsigned frac;    // digits after the point, padded to 6; none when whole
+    bool zero;
+};
+
+inline bool read_short_amount(const char* c, const char* le, ShortAmount& a) {
+    const char* q = c;
+    std::uint32_t m = 0;
+    while (q < le && static_cast<unsigned char>(*q - '0') < 10) m |= static_cast<unsigned>(*q++ - '0');
+    const std::size_t whole = static_cast<std::size_t>(q - c);
+    if (whole == 0 || whole > 9 || (whole > 1 && *c == '0')) return false;
+    unsigned frac = 0;
+    bool fraction = false;
+    if (q < le && *q == '.') {
+        const char* f = ++q;
+        while (q < le && static_cast<unsigned char>(*q - '0') < 10) {
+            fraction |= *q != '0';
+            m |= static_cast<unsigned>(*q++ - '0');
+        }
+        frac = static_cast<unsigned>(q - f);
+        if (frac > 6) return false;
+    }
+    if (q < le && kFieldClasses[*q] == 0) return false;
+    a.end = q;
+    a.zero = m == 0;
+    a.text = fraction ? static_cast<std::size_t>(q - c) : whole;
+    a.frac = fraction ? frac : 6;
+    return true;
+}
+
 void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
     const std::vector<Prefix>& species = *job.species;
     const std::size_t nspecies = species.size();
@@ -95,6 +131,32 @@ void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCo
         // cell is scanned; any other cell is read whole.
         auto amount_cell = [&](const char*& p) __attribute__((always_inline)) {
             const char* c = p;
+            ShortAmount a;
+            if (!job.to_hectares && read_short_amount(c, le, a)) {
+                if (!a.zero) {
+                    char* o = out.room(kLineRoom);
+                    Prefix beyond;
+                    const Prefix* sp = &beyond;
+                    if (k < nspecies) sp = &species[k];
+                    else beyond = make_prefix(job.base_species_index + static_cast<std::int64_t>(k));
+                    std::memcpy(o, sp->text, sizeof sp->text);
+                    o += sp->len;
+                    std::memcpy(o, pu.text, sizeof pu.text);
+                    o += pu.len;
+                    // At most 16 characters: copied as one block where the piece has them.
+                    if (piece.end - c >= 16) std::memcpy(o, c, 16);
+                    else std::memcpy(o, c, a.text);
+                    o += a.text;
+                    std::memcpy(o, "000000", 6);
+                    o += 6 - a.frac;
+                    *o++ = '\n';
+                    out.commit(o);
+                    ++counts.records;
+                }
+                ++k;
+                p = a.end;
+                return;
+            }
             double amount;
             if (read_plain_decimal(p, le, amount) && (p == le || kFieldClasses[*p] != 0)) {
                 take(amount);

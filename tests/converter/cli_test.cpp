@@ -186,6 +186,15 @@ TEST(Cli, TabularType1) {
          "",
          0,
          {{"out.csv", kRel + "1,5,1\n2,5,2\n1,6,1\n"}}},
+        {"short amounts written as the six-decimal form of their value",
+         {"1", "in.csv", "out.csv"},
+         {{"in.csv", "pu,1,2,3,4,5,6,7,8,9,10,11\n"
+                     "1,0.50,12.,12.000,007,123456789.123456,1234567890,0.0000001,0.000001,5.0001,0.0,99.990\n"}},
+         head1("in.csv", "out.csv") + counts(10, 1, 11),
+         "",
+         0,
+         {{"out.csv", kRel + "1,1,0.500000\n2,1,12\n3,1,12\n4,1,7\n5,1,123456789.123456\n6,1,1234567890\n"
+                             "7,1,0.000000\n8,1,0.000001\n9,1,5.000100\n11,1,99.990000\n"}}},
         {"runs of zeros counted cell by cell past the last species",
          {"1", "in.csv", "out.csv"},
          {{"in.csv", "pu,1,2,3\n5,0,0,4,0,0,0,0,0,0,0,0,0,0,0,0\n"
