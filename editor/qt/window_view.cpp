@@ -211,12 +211,10 @@ void WindowView::showNonModal() {
   if (isHidden()) show();
   raise();
   activateWindow();
-  // A window of this one shown before it (the warning of the start-up read) stays in front.
+  // A window of this one shown before it (the warning of the start-up read) stays in front;
+  // the keyboard stays with this one, as it does under a window manager.
   for (WindowView* owned : platform_.views())
-    if (owned->owner_ == this && owned->isVisible()) {
-      owned->raise();
-      owned->activateWindow();
-    }
+    if (owned->owner_ == this && owned->isVisible()) owned->raise();
 }
 
 void WindowView::runModal() {
