@@ -18,6 +18,11 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
+ReplaceHook& Hook() {
+  static ReplaceHook hook;
+  return hook;
+}
+
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -160,6 +165,15 @@ void AtomicFileWriter::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Fail(errno);
+  if (Hook()) {
+    try {
+      Hook()(temp_, target_);
+    } catch (...) {
+      Discard();
+      done_ = true;
+      throw;
+    }
+  }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
   temp_.clear();
   // Make the rename itself durable; the content is already in place.
@@ -188,6 +202,8 @@ void AtomicFileWriter::Fail(int err) {
   done_ = true;
   ThrowIoError(err, target_);
 }
+
+void SetReplaceHook(ReplaceHook hook) { Hook() = std::move(hook); }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
   AtomicFileWriter writer(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,11 @@ class AtomicFileWriter {
 };
 
 void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Runs on every commit with the complete temporary file, just before it replaces the target.
+// A front end whose real files live elsewhere (the browser page, which works on a copy) writes
+// them there; throwing the IoError of a failure discards the temporary and keeps the target.
+using ReplaceHook = std::function<void(const std::string& written, const std::string& target)>;
+void SetReplaceHook(ReplaceHook hook);
 
 }  // namespace params

@@ -301,6 +301,27 @@ TEST_F(TempDir, AtomicWriteFailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_EQ(Entries(), (Strings{"folder", "protected.dat"}));
 }
 
+// The hook that hands a save on to where the real file lives sees the whole new content before
+// the target changes; its failure keeps the old target and leaves no temporary file.
+TEST_F(TempDir, ReplaceHookSeesTheWholeFileFirstAndItsFailureKeepsTheOld) {
+  const std::string path = Make("input.dat", "old");
+  std::string seen, target;
+  SetReplaceHook([&](const std::string& written, const std::string& to) {
+    seen = Slurp(written);
+    target = to;
+    EXPECT_EQ(Slurp(path), "old");
+  });
+  WriteWholeFile(path, "new\r\n");
+  EXPECT_EQ(seen, "new\r\n");
+  EXPECT_EQ(target, path);
+  EXPECT_EQ(Slurp(path), "new\r\n");
+  SetReplaceHook([](const std::string&, const std::string&) { throw IoError(101); });
+  EXPECT_EQ(MessageOf([&] { WriteWholeFile(path, "newer"); }), "Disk full");
+  SetReplaceHook(nullptr);
+  EXPECT_EQ(Slurp(path), "new\r\n");
+  EXPECT_EQ(Entries(), Strings{"input.dat"});
+}
+
 TEST_F(TempDir, AtomicWriteIntoAnUnwritableFolder) {
   ASSERT_EQ(::mkdir(Path("ro").c_str(), 0755), 0);
   const std::string path = Make("ro/input.dat", "old");

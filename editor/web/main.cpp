@@ -1,0 +1,140 @@
+// The editor in a browser page: the program's three windows drawn by the page script, one
+// event loop that pulls the page's events, and the page's "Open folder" playing the program's
+// start in that folder. Files live in the module's in-memory file system; the page copies in
+// what the editor reads and writes through what it saves.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "params/atomic_file.h"
+#include "params/io_error.h"
+#include "ui/Pakmor.h"
+#include "web/page_bridge.h"
+#include "web/web_platform.h"
+#include "web/web_view.h"
+
+namespace {
+
+using pakmor_web::WebPlatform;
+using pakmor_web::WebView;
+
+// The folder the page starts in before anything is opened: in memory, empty.
+constexpr const char* kScratchFolder = "/local";
+
+struct Event {
+  std::string kind, window, control, action, text;
+  int number = 0;
+};
+
+Event Parse(const std::string& encoded) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  // The text is the last field and may hold anything, separators included.
+  while (fields.size() < 5) {
+    const std::size_t end = encoded.find('\x1f', start);
+    if (end == std::string::npos) break;
+    fields.push_back(encoded.substr(start, end - start));
+    start = end + 1;
+  }
+  fields.push_back(encoded.substr(start));
+  fields.resize(6);
+  Event e{fields[0], fields[1], fields[2], fields[3], fields[5]};
+  e.number = std::atoi(fields[4].c_str());
+  return e;
+}
+
+class Host {
+ public:
+  Host() {
+    platform_.handleNextEvent = [this] { HandleNextEvent(); };
+    params::SetReplaceHook([](const std::string& written, const std::string& target) {
+      const int code = pakmor_web::page::WriteThrough(written, target);
+      if (code != 0) throw params::IoError(code);
+    });
+  }
+
+  // Before a folder is opened the window shows its starting state: no start-up read, so the
+  // page opens without an error box about a missing input.dat.
+  void ShowInitialWindow() {
+    Create();
+    auto start = program_->main->onShow;
+    program_->main->onShow = nullptr;
+    program_->Start();
+    program_->main->onShow = start;
+  }
+
+  void Run() {
+    for (;;) HandleNextEvent();
+  }
+
+ private:
+  void Create() {
+    program_ = std::make_unique<Pakmor>(platform_);
+    views_.push_back(std::make_unique<WebView>(*program_->main, platform_));
+    views_.push_back(std::make_unique<WebView>(*program_->frmWarning, platform_));
+    views_.push_back(std::make_unique<WebView>(*program_->Fdir, platform_));
+    ended_ = false;
+  }
+
+  void Destroy() {
+    views_.clear();
+    program_.reset();
+  }
+
+  void HandleNextEvent() {
+    const Event e = Parse(pakmor_web::page::NextEvent());
+    if (e.kind == "ui") {
+      if (WebView* view = platform_.viewFor(e.window)) view->userAction(e.control, e.action, e.number, e.text);
+    } else if (e.kind == "start") {
+      StartIn(e.text);
+    } else if (e.kind == "query") {
+      Answer(e.action);
+    }
+    if (program_ && !ended_ && !program_->main->shown()) {
+      ended_ = true;
+      pakmor_web::page::ProgramEnded();
+    }
+  }
+
+  // The page opened a folder: what the program does when it starts there. Unsaved changes are
+  // asked about first, as Exit asks.
+  void StartIn(const std::string& folder) {
+    bool go = platform_.modalDepth() == 0;
+    if (go && program_ && !ended_ && program_->main->ButtonSave->enabled())
+      go = platform_.confirmationBox("Exit without saving changes?");
+    if (go && ::chdir(folder.c_str()) != 0) go = false;
+    pakmor_web::page::Reply(go ? "{\"started\":true}" : "{\"started\":false}");
+    if (!go) return;
+    Destroy();
+    Create();
+    program_->Start();
+  }
+
+  void Answer(const std::string& what) {
+    if (what == "geometry") {
+      std::string out = "[";
+      for (std::size_t i = 0; i < views_.size(); ++i) out += (i ? "," : "") + views_[i]->geometryJson();
+      pakmor_web::page::Reply(out + "]");
+    } else {
+      pakmor_web::page::Reply("null");
+    }
+  }
+
+  WebPlatform platform_;
+  std::unique_ptr<Pakmor> program_;
+  std::vector<std::unique_ptr<WebView>> views_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+int main() {
+  ::mkdir(kScratchFolder, 0777);
+  ::chdir(kScratchFolder);
+  static Host host;
+  host.ShowInitialWindow();
+  host.Run();
+}

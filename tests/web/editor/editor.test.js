@@ -1,0 +1,403 @@
+// The editor in the page, driven in headless Chromium as a person would: every control at the
+// model's place, the tab order, the boxes, and file round trips whose bytes must equal what the
+// headless editor (pakmor_script) writes for the same actions.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const h = require('../harness');
+
+const SCRIPT = process.env.PAKMOR_SCRIPT || path.join(h.ROOT, 'build', 'release', 'tests', 'web', 'editor', 'pakmor_script');
+const SHOTS = process.env.WEB_SCREENSHOTS || path.join(h.ROOT, 'build', 'web-screenshots');
+const FIXTURES = {
+  example: path.join(h.ROOT, 'examples', 'input.dat'),
+  halfMissing: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_freeform', 'half_missing.dat'),
+  oddValues: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_freeform', 'odd_values.dat'),
+  crOnly: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_freeform', 'example_cr.dat'),
+  traditional: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_traditional', 'typical.dat'),
+};
+
+let server, browser;
+test.before(async () => {
+  server = await h.serve();
+  browser = await h.launch();
+  fs.mkdirSync(SHOTS, {recursive: true});
+});
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+// A fresh page whose editor is ready; `language` sets the page's locale.
+async function editorPage({language, noFolderAccess} = {}) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.evaluateOnNewDocument((lang, noFolder) => {
+    if (lang) Object.defineProperty(navigator, 'language', {get: () => lang});
+    if (noFolder) Object.defineProperty(window, 'showDirectoryPicker', {value: undefined});
+  }, language || null, !!noFolderAccess);
+  await page.setViewport({width: 1100, height: 900});
+  await page.goto(server.url, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.PakmorPage && window.PakmorPage.ready);
+  await settle(page);
+  return page;
+}
+
+const control = (win, name) => `[data-window="${win}"] [data-control="${name}"]`;
+
+// Waits until the program waits for the next action or something modal is in front.
+async function settle(page) {
+  await page.waitForFunction(() => {
+    const s = window.PakmorPage.state();
+    return s.waiting || s.layers.length > 0;
+  });
+  return page.evaluate(() => window.PakmorPage.state());
+}
+
+// Answers whatever box or dialog stands in front, in turn, until the program waits again; the
+// boxes met are pushed on `boxes` as "kind\ttext", as pakmor_script prints them.
+async function answerAll(page, answers, boxes) {
+  for (;;) {
+    const s = await settle(page);
+    if (!s.layers.length) return;
+    const top = s.layers[s.layers.length - 1];
+    if (top === 'box') {
+      const box = await page.evaluate(() => {
+        const all = document.querySelectorAll('.pk-box:not(.pk-filedialog)');
+        const b = all[all.length - 1];
+        return {kind: b.className.match(/pk-box-(\w+)/)[1], text: b.querySelector('.pk-box-text').textContent,
+                title: b.querySelector('.pk-caption').textContent};
+      });
+      boxes.push(`${box.kind}\t${box.text}`);
+      assert.equal(box.title, box.kind === 'confirmation' ? 'Confirm' : 'Pakmor');
+      let button = 'OK';
+      if (box.kind === 'confirmation') {
+        const a = answers.confirm.shift();
+        assert.ok(a, `unexpected confirmation: ${box.text}`);
+        button = a === 'yes' ? 'Yes' : 'No';
+      }
+      await clickBoxButton(page, '.pk-box:not(.pk-filedialog)', button);
+    } else if (top === 'dialog') {
+      const choice = answers.choose.shift();
+      assert.ok(choice, 'unexpected file dialog');
+      if (choice === 'cancel') {
+        await clickBoxButton(page, '.pk-filedialog', 'Cancel');
+      } else {
+        const name = await page.$('.pk-filedialog .pk-fd-name');
+        await name.click({clickCount: 3});
+        await page.keyboard.type(choice);
+        await page.keyboard.press('Enter');
+      }
+    } else {
+      return;  // a modal window: the caller acts in it
+    }
+  }
+}
+
+async function clickBoxButton(page, selector, caption) {
+  const buttons = await page.$$(`${selector} .pk-box-buttons button`);
+  for (const b of buttons) {
+    if ((await b.evaluate((e) => e.textContent)) === caption) {
+      await b.click();
+      return;
+    }
+  }
+  throw new Error(`no button ${caption}`);
+}
+
+// Performs one script line in the page, as pakmor_script performs it on the headless editor.
+async function perform(page, line, answers, boxes) {
+  const [command, name, ...rest] = line.split(' ');
+  const text = line.split(' ').slice(2).join(' ');
+  switch (command) {
+    case 'type': {
+      const box = await page.$(control('main', name));
+      await box.click({clickCount: 3});
+      if (!text) await page.keyboard.press('Backspace');
+      for (const ch of text) {
+        await page.keyboard.type(ch);
+        await answerAll(page, answers, boxes);
+        await box.focus();
+      }
+      break;
+    }
+    case 'click': {
+      const target = await page.$(`${control('main', name)} input[type=checkbox]`) || await page.$(control('main', name));
+      await target.click();
+      break;
+    }
+    case 'select': {
+      const index = Number(rest[0]);
+      const radio = await page.$$(`${control('main', name)} input[type=radio]`);
+      if (radio.length) {
+        await radio[index].click();
+      } else {
+        await page.click(`${control('main', name)} .pk-combo-drop`);
+        const items = await page.$$(`${control('main', name)} .pk-combo-item`);
+        await items[index].click();
+      }
+      break;
+    }
+    case 'page':
+      await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(${Number(name) + 1})`);
+      break;
+    case 'answer':
+      answers.confirm.push(name);
+      return;
+    case 'choose':
+      answers.choose.push(name);
+      return;
+    case 'start':
+    case 'separator':
+      return;  // the page starts when the folder is opened; the separator is the page's locale
+    default:
+      throw new Error(`unknown command ${command}`);
+  }
+  await answerAll(page, answers, boxes);
+}
+
+// What the headless editor writes and shows for the script, started in a folder holding `input`.
+function reference(input, script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pakmor-web-ref-'));
+  try {
+    if (input) fs.copyFileSync(input, path.join(dir, 'input.dat'));
+    const out = execFileSync(SCRIPT, [], {cwd: dir, input: script.join('\n') + '\n'}).toString();
+    const files = {};
+    for (const name of fs.readdirSync(dir)) files[name] = fs.readFileSync(path.join(dir, name));
+    return {boxes: out.split('\n').filter(Boolean), files};
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+async function openFolderWith(page, input) {
+  const bytes = input ? fs.readFileSync(input).toString('base64') : null;
+  await page.evaluate(async (b64) => {
+    const root = await navigator.storage.getDirectory();
+    for await (const name of root.keys()) await root.removeEntry(name, {recursive: true});
+    await root.getDirectoryHandle('sub', {create: true});
+    if (b64) {
+      const w = await (await root.getFileHandle('input.dat', {create: true})).createWritable();
+      await w.write(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+      await w.close();
+    }
+    window.tarsel.useFolder(root);
+  }, bytes);
+}
+
+// Plays the script on a folder in the page; returns the boxes met and the folder's files.
+async function playInFolder(page, input, script) {
+  const answers = {confirm: [], choose: []};
+  const boxes = [];
+  await openFolderWith(page, input);
+  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await answerAll(page, answers, boxes);
+  for (const line of script) await perform(page, line, answers, boxes);
+  return {boxes, files: await h.readOriginPrivateFolder(page)};
+}
+
+// ---- Layout ----
+
+test('every control of every window stands at its model place, with its hint', async () => {
+  const page = await editorPage();
+  const windows = await page.evaluate(() => window.PakmorPage.query('geometry'));
+  const main = windows.find((w) => w.window === 'main');
+  const pages = main.controls.filter((c) => c.kind === 'tabsheet');
+  assert.equal(pages.length, 7);
+  for (let p = 0; p < pages.length; ++p) {
+    await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(${p + 1})`);
+    await settle(page);
+    const rects = await page.evaluate(() => {
+      const out = {};
+      const win = document.querySelector('[data-window="main"]');
+      const client = win.querySelector('.pk-client').getBoundingClientRect();
+      const outer = win.getBoundingClientRect();
+      out[''] = [client.left, client.top, outer.width, outer.height];
+      for (const e of win.querySelectorAll('[data-control]')) {
+        const r = e.getBoundingClientRect();
+        out[e.dataset.control] = [r.left - client.left, r.top - client.top, r.width, r.height, e.offsetParent !== null,
+                                  e.getAttribute('title') || ''];
+      }
+      return out;
+    });
+    assert.deepEqual(rects[''].slice(2), main.bounds.slice(2), 'the window\'s outer size');
+    const byName = new Map(main.controls.map((c) => [c.name, c]));
+    // A control's place within the window: its parents' places added, and a page's sheet area.
+    const origin = (c) => {
+      if (!c.parent) return [0, 0];
+      const parent = byName.get(c.parent);
+      const at = origin(parent);
+      if (parent.kind === 'tabsheet') {
+        const pc = byName.get(parent.parent);
+        return [at[0] + pc.sheetArea[0], at[1] + pc.sheetArea[1]];
+      }
+      return [at[0] + parent.bounds[0], at[1] + parent.bounds[1]];
+    };
+    let checked = 0;
+    for (const c of main.controls) {
+      const r = rects[c.name];
+      if (c.kind === 'tabsheet' || !r || !r[4]) continue;
+      const o = origin(c);
+      const where = `${c.name} on page ${p + 1}`;
+      assert.ok(Math.abs(r[0] - (o[0] + c.bounds[0])) < 0.5 && Math.abs(r[1] - (o[1] + c.bounds[1])) < 0.5,
+                `${where}: at ${r.slice(0, 2)}, model ${[o[0] + c.bounds[0], o[1] + c.bounds[1]]}`);
+      if (!c.autoSize) assert.ok(Math.abs(r[2] - c.bounds[2]) < 0.5, `${where}: width ${r[2]}, model ${c.bounds[2]}`);
+      if (c.kind !== 'label') assert.ok(Math.abs(r[3] - c.bounds[3]) < 0.5, `${where}: height ${r[3]}, model ${c.bounds[3]}`);
+      if (c.kind !== 'tabsheet') assert.equal(r[5], c.hint, `${where}: hint`);
+      ++checked;
+    }
+    assert.ok(checked > 8, `page ${p + 1}: only ${checked} controls seen`);
+    const caption = await page.$eval(`${control('main', 'PageControl1')} .pk-tab:nth-child(${p + 1})`, (e) => e.textContent);
+    const shot = await page.$('[data-window="main"]');
+    await shot.screenshot({path: path.join(SHOTS, `main-${p + 1}-${caption.replace(/ /g, '-')}.png`)});
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('Tab follows the model\'s order: Boundaries before Miscellaneous, Browse before the input directory', async () => {
+  const page = await editorPage();
+  const focusOrder = async (from, steps) => {
+    await page.focus(from);
+    const seen = [];
+    for (let i = 0; i < steps; ++i) {
+      await page.keyboard.press('Tab');
+      seen.push(await page.evaluate(() => {
+        const e = document.activeElement;
+        const c = e.closest('[data-control]');
+        const radios = c && c.classList.contains('pk-radiogroup') ? [...c.querySelectorAll('input[type=radio]')] : [];
+        return c ? c.dataset.control + (radios.length ? `/${radios.indexOf(e)}` : '') : e.tagName;
+      }));
+    }
+    return seen;
+  };
+  // Save is disabled: the chain passes over it.
+  assert.deepEqual(await focusOrder(control('main', 'Button1'), 8),
+                   ['Button3', 'PageControl1', 'Edit3', 'Edit11', 'RadioGroup1/0', 'RadioGroup1/1', 'ButtonSaveAs', 'Button1']);
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(4)`);
+  await settle(page);
+  assert.deepEqual(await focusOrder(control('main', 'PageControl1') + ' .pk-tabs', 4), ['Button4', 'Edit17', 'Edit12', 'Edit15']);
+  await page.close();
+});
+
+// ---- File round trips against the headless editor ----
+
+const ROUND_TRIPS = [
+  {name: 'worked example: run mode, cost threshold and schedule, saved in place', input: FIXTURES.example,
+   script: ['start', 'page 1', 'click cbxHeuroOn', 'select ComboBox1 3', 'click cbxItImpOn', 'page 2', 'type Edit4 250',
+            'type Edit6 5000', 'click CheckBox2', 'type Edit7 0.5', 'page 5', 'click CheckBox3', 'type Edit13 42.5',
+            'type Edit1 3', 'click ButtonSave']},
+  {name: 'worked example saved as a traditional file under a new name', input: FIXTURES.example,
+   script: ['start', 'select RadioGroup1 0', 'page 2', 'type Edit5 2000000', 'type Edit2 0.95', 'answer no', 'click Button3',
+            'choose trad.dat', 'click ButtonSaveAs']},
+  {name: 'a traditional file read, edited and saved back in the freeform style', input: FIXTURES.traditional,
+   script: ['start', 'select RadioGroup1 0', 'choose input.dat', 'click Button1', 'page 6', 'click CheckBox9',
+            'type Edit9 12345', 'page 0', 'select RadioGroup1 1', 'choose free.dat', 'click ButtonSaveAs']},
+  {name: 'a file with keywords missing: the warning, then the regional separator and a save', input: FIXTURES.halfMissing,
+   language: 'de-DE', script: ['separator ,', 'start', 'type Edit3 2,5', 'page 4', 'type Edit19 0,25', 'click ButtonSave']},
+  {name: 'odd values and lone CR line ends read and written back', input: FIXTURES.oddValues,
+   script: ['start', 'page 4', 'click CheckBox4', 'choose odd.dat', 'click ButtonSave']},
+  {name: 'lone CR line ends', input: FIXTURES.crOnly, script: ['start', 'page 6', 'type Edit8 0.25', 'click ButtonSave']},
+  // The boxes: a bad number, the three checks, the Exit question answered No.
+  {name: 'boxes: a bad number, the checks before saving, Exit answered No', input: FIXTURES.example,
+   script: ['start', 'type Edit11 abc', 'click ButtonSave', 'type Edit11 -2', 'type Edit3 -1', 'click ButtonSave',
+            'answer no', 'click Button3']},
+  {name: 'no input.dat: the start-up error, then Save turns into Save As', input: null,
+   script: ['start', 'type Edit11 4', 'choose new.dat', 'click ButtonSave']},
+];
+
+for (const t of ROUND_TRIPS) {
+  test(`round trip in an opened folder: ${t.name}`, async () => {
+    const want = reference(t.input, t.script);
+    const page = await editorPage({language: t.language});
+    const got = await playInFolder(page, t.input, t.script).catch(async (e) => {
+      await page.screenshot({path: path.join(SHOTS, "failed-round-trip.png")});
+      console.log("page boxes:", JSON.stringify(await page.$$eval(".pk-box-text", (b) => b.map((x) => x.textContent))), page.errors);
+      throw e;
+    });
+    assert.deepEqual(got.boxes, want.boxes);
+    assert.deepEqual(Object.keys(got.files).sort(), Object.keys(want.files).sort());
+    for (const [name, bytes] of Object.entries(want.files))
+      assert.ok(got.files[name].equals(bytes), `${name} differs:\n${got.files[name]}\n---\n${bytes}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+test('the warning window lists the missing keywords beside the main window, which stays usable', async () => {
+  const page = await editorPage();
+  await openFolderWith(page, FIXTURES.halfMissing);
+  await page.waitForSelector('[data-window="frmWarning"]:not([hidden])');
+  const memo = await page.$eval(control('frmWarning', 'Memo1'), (e) => e.value);
+  const missing = memo.trim().split('\n');
+  assert.ok(missing.length > 5 && missing.includes('PUVSPRNAME'), memo);
+  assert.equal((await settle(page)).layers.length, 0, 'the warning window is not modal');
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(2)`);
+  await page.click(control('frmWarning', 'BtnClose'));
+  await page.waitForSelector('[data-window="frmWarning"][hidden]');
+  await page.close();
+});
+
+test('Exit answered Yes ends the program; a box keeps the window behind it from any click', async () => {
+  const page = await editorPage();
+  await openFolderWith(page, FIXTURES.example);
+  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await page.type(control('main', 'Edit11'), '5');
+  await page.click(control('main', 'Button3'));
+  await page.waitForSelector('.pk-box-confirmation');
+  // The shade takes the click meant for Load: no dialog opens.
+  await page.mouse.click(...await page.$eval(control('main', 'Button1'), (e) => {
+    const r = e.getBoundingClientRect();
+    return [r.left + 5, r.top + 5];
+  }));
+  assert.deepEqual((await settle(page)).layers, ['box']);
+  await page.screenshot({path: path.join(SHOTS, 'exit-question.png')});
+  await clickBoxButton(page, '.pk-box-confirmation', 'Yes');
+  await page.waitForSelector('[data-window="main"][hidden]');
+  await page.close();
+});
+
+test('the Choose Directory window lists the opened folder and its subfolders', async () => {
+  const page = await editorPage();
+  await openFolderWith(page, FIXTURES.example);
+  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(4)`);
+  await page.click(control('main', 'Button4'));
+  await page.waitForSelector('[data-window="Fdir"]:not([hidden])');
+  const rows = await page.$$eval(`${control('Fdir', 'DirectoryListBox1')} .pk-dirrow`, (r) => r.map((e) => e.textContent));
+  assert.deepEqual(rows, ['/', 'folder', 'sub']);
+  await page.screenshot({path: path.join(SHOTS, 'choose-directory.png')});
+  const sub = (await page.$$(`${control('Fdir', 'DirectoryListBox1')} .pk-dirrow`))[2];
+  await sub.click({clickCount: 2});
+  await page.waitForFunction((sel) => document.querySelector(sel).value === '/folder/sub', {}, control('Fdir', 'Edit1'));
+  await page.click(control('Fdir', 'Button1'));
+  await page.waitForSelector('[data-window="Fdir"][hidden]');
+  assert.equal(await page.$eval(control('main', 'Edit17'), (e) => e.value), '/folder/sub');
+  await page.close();
+});
+
+test('without folder access one input.dat is opened by a file input and Save downloads it', async () => {
+  const script = ['start', 'page 1', 'click cbxHeuroOn', 'page 2', 'type Edit6 200', 'click ButtonSave'];
+  const want = reference(FIXTURES.example, script);
+  const page = await editorPage({noFolderAccess: true});
+  assert.match(await page.$eval('#pakmor-note', (e) => e.textContent), /cannot open a folder/);
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'pakmor-web-dl-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const input = await page.$('#pakmor-open-file');
+  await input.uploadFile(FIXTURES.example);
+  await page.waitForFunction(() => /Opened input.dat/.test(document.getElementById('pakmor-note').textContent));
+  const answers = {confirm: [], choose: []};
+  const boxes = [];
+  for (const line of script) await perform(page, line, answers, boxes);
+  const file = path.join(downloads, 'input.dat');
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(fs.readFileSync(file).equals(want.files['input.dat']));
+  assert.deepEqual(boxes, want.boxes);
+  fs.rmSync(downloads, {recursive: true, force: true});
+  await page.close();
+});
