@@ -209,6 +209,7 @@
     },
     label(c, parent) {
       c.root = el('div', 'pk-label', parent);
+      c.text = el('span', 'pk-text', c.root);
     },
     memo(c, parent) {
       c.root = c.focus = el('textarea', 'pk-memo', parent);
@@ -416,6 +417,10 @@
       if (c.kind === 'radiogroup') layoutRadios(c);
       fitCaption(c);
     },
+    room(c, v) {
+      c.room = v;
+      fitCaption(c);
+    },
     sheetArea(c, v) {
       place(c.inner, v);
       c.tabs.style.width = `${v[2] + 4}px`;
@@ -478,11 +483,11 @@
   // next control it is drawn a little narrower, down to three quarters.
   function fitCaption(c) {
     if ((c.kind !== 'label' && c.kind !== 'checkbox') || !c.rect) return;
-    const text = c.kind === 'checkbox' ? c.text : c.root;
+    const text = c.text;
     text.style.transform = '';
     if (c.root.classList.contains('pk-wrap') || c.room === undefined) return;
     requestAnimationFrame(() => {
-      const needed = text.scrollWidth + (c.kind === 'checkbox' ? 18 : 0);
+      const needed = text.offsetWidth + (c.kind === 'checkbox' ? 18 : 0);
       if (needed > c.room && c.room > 0) {
         const factor = Math.max(0.75, c.room / needed);
         text.style.transformOrigin = 'left center';

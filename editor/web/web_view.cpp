@@ -6,7 +6,9 @@
 
 #include "forms/application.h"
 #include "forms/controls.h"
+#include "forms/caption_room.h"
 #include "forms/directory_list.h"
+#include "forms/tab_chain.h"
 #include "web/json.h"
 #include "web/page_bridge.h"
 #include "web/web_platform.h"
@@ -75,73 +77,38 @@ std::string MemoModel(const std::string& shown) {
   return out;
 }
 
-std::string Caption(const forms::Control& c) {
-  switch (c.kind()) {
-    case Kind::Window: return static_cast<const forms::Window&>(c).caption();
-    case Kind::Button: return static_cast<const forms::Button&>(c).caption();
-    case Kind::CheckBox: return static_cast<const forms::CheckBox&>(c).caption();
-    case Kind::Label: return static_cast<const forms::Label&>(c).caption();
-    case Kind::GroupBox: return static_cast<const forms::GroupBox&>(c).caption();
-    case Kind::RadioGroup: return static_cast<const forms::RadioGroup&>(c).caption();
-    case Kind::TabSheet: return static_cast<const forms::TabSheet&>(c).caption();
-    default: return std::string();
+// The focus order of a window from the kit, as [name, item] pairs: a radio group's items each
+// take a place of their own.
+std::string TabChainJson(const forms::Window& window) {
+  std::string out = "[";
+  auto entry = [&out](const forms::Control& c, int item) {
+    if (out.size() > 1) out += ',';
+    out += "[" + JsonString(c.name()) + "," + std::to_string(item) + "]";
+  };
+  for (const forms::Control* c : forms::TabChain(window)) {
+    if (c->kind() == Kind::RadioGroup) {
+      const auto& items = static_cast<const forms::RadioGroup&>(*c).items();
+      for (std::size_t i = 0; i < items.size(); ++i) entry(*c, static_cast<int>(i));
+    } else {
+      entry(*c, -1);
+    }
   }
+  return out + "]";
 }
 
-bool TakesFocus(Kind k) {
+bool HasCaption(Kind k) {
   switch (k) {
-    case Kind::Button:
-    case Kind::Edit:
-    case Kind::CheckBox:
-    case Kind::ComboBox:
-    case Kind::Memo:
-    case Kind::DirectoryList:
-    case Kind::PageControl:
+    case Kind::Window: case Kind::Button: case Kind::CheckBox: case Kind::Label:
+    case Kind::GroupBox: case Kind::RadioGroup: case Kind::TabSheet:
       return true;
     default:
       return false;
   }
 }
 
-// The focus order of a window: tab stops by their position within each container, and a
-// container's stops where the container itself stands. Each entry names a control, and for a
-// radio group also one of its items.
-void CollectTabChain(const forms::Control& control, std::string& out) {
-  std::vector<const forms::Control*> stops, rest;
-  for (auto& child : control.children()) (child->tabOrder() >= 0 ? stops : rest).push_back(child.get());
-  std::stable_sort(stops.begin(), stops.end(),
-                   [](const forms::Control* a, const forms::Control* b) { return a->tabOrder() < b->tabOrder(); });
-  for (const forms::Control* c : rest)
-    if (!TakesFocus(c->kind())) stops.push_back(c);
-  auto entry = [&out](const forms::Control& c, int item) {
-    if (out.size() > 1) out += ',';
-    out += "[" + JsonString(c.name()) + "," + std::to_string(item) + "]";
-  };
-  for (const forms::Control* c : stops) {
-    switch (c->kind()) {
-      case Kind::GroupBox:
-      case Kind::TabSheet:
-        CollectTabChain(*c, out);
-        break;
-      case Kind::RadioGroup: {
-        const auto& items = static_cast<const forms::RadioGroup&>(*c).items();
-        for (std::size_t i = 0; i < items.size(); ++i) entry(*c, static_cast<int>(i));
-        break;
-      }
-      case Kind::PageControl:
-        entry(*c, -1);
-        for (auto& page : c->children()) CollectTabChain(*page, out);
-        break;
-      default:
-        if (TakesFocus(c->kind())) entry(*c, -1);
-        break;
-    }
-  }
-}
-
 }  // namespace
 
-forms::Rect SheetArea(const forms::Rect& pc) { return {4, 24, std::max(0, pc.width - 8), std::max(0, pc.height - 28)}; }
+forms::Rect SheetArea(const forms::Rect& pc) { return {2, 24, std::max(0, pc.width - 4), std::max(0, pc.height - 26)}; }
 
 WebView::WebView(forms::Window& model, WebPlatform& platform) : model_(model), platform_(platform) {
   build(model_, "");
@@ -179,9 +146,7 @@ void WebView::applyAll(forms::Control& control) {
 void WebView::apply(forms::Control& c, Property property) {
   switch (property) {
     case Property::Caption:
-      if (c.kind() != Kind::Edit && c.kind() != Kind::Memo && c.kind() != Kind::ComboBox &&
-          c.kind() != Kind::StatusBar && c.kind() != Kind::PageControl && c.kind() != Kind::DirectoryList)
-        send(c, "caption", JsonString(Caption(c)));
+      if (HasCaption(c.kind())) send(c, "caption", JsonString(static_cast<forms::CaptionedControl&>(c).caption()));
       if (c.kind() == Kind::Label) {
         auto& l = static_cast<forms::Label&>(c);
         send(c, "wrap", std::string("[") + (l.autoSize() ? "true" : "false") + "," + (l.wordWrap() ? "true" : "false") + "]");
@@ -240,6 +205,8 @@ void WebView::apply(forms::Control& c, Property property) {
         send(c, "bounds", "{\"rect\":" + RectJson(c.bounds()) + ",\"fixed\":" + (w.fixedScreenPosition() ? "true" : "false") + "}");
       } else {
         send(c, "bounds", RectJson(c.bounds()));
+        if (c.kind() == Kind::Label || c.kind() == Kind::CheckBox)
+          send(c, "room", std::to_string(forms::CaptionRoom(c, c.bounds().height, 1.0)));
         if (c.kind() == Kind::PageControl) send(c, "sheetArea", RectJson(SheetArea(c.bounds())));
       }
       break;
@@ -274,17 +241,58 @@ void WebView::applyHints(forms::Control& control) {
   for (auto& child : control.children()) applyHints(*child);
 }
 
-void WebView::sendTabChain() {
-  std::string chain = "[";
-  CollectTabChain(model_, chain);
-  send(model_, "tabChain", chain + "]");
-}
+void WebView::sendTabChain() { send(model_, "tabChain", TabChainJson(model_)); }
 
 void WebView::shownChanged() {
   // The platform shows a window, modally or not; hiding is the model's alone.
   if (model_.shown()) return;
   page::HideWindow(model_.name());
 }
+
+namespace {
+
+// The kit's user* call for the action; each enters at the application's event boundary.
+void Act(forms::Control& c, const std::string& action, int number, const std::string& text) {
+  switch (c.kind()) {
+    case Kind::Button:
+      if (action == "click") static_cast<forms::Button&>(c).userClick();
+      break;
+    case Kind::Edit:
+      if (action == "text") static_cast<forms::Edit&>(c).userSetText(text);
+      break;
+    case Kind::CheckBox:
+      if (action == "click") static_cast<forms::CheckBox&>(c).userClick();
+      break;
+    case Kind::ComboBox: {
+      auto& m = static_cast<forms::ComboBox&>(c);
+      if (action == "select") m.userSelect(number);
+      if (action == "text") m.userSetText(text);
+      break;
+    }
+    case Kind::RadioGroup:
+      if (action == "select") static_cast<forms::RadioGroup&>(c).userSelect(number);
+      break;
+    case Kind::Memo: {
+      auto& m = static_cast<forms::Memo&>(c);
+      std::string model = MemoModel(text);
+      if (action == "text" && model != m.text()) m.userSetText(std::move(model));
+      break;
+    }
+    case Kind::PageControl:
+      if (action == "page") static_cast<forms::PageControl&>(c).userSelectPage(number);
+      break;
+    case Kind::DirectoryList: {
+      auto& m = static_cast<forms::DirectoryList&>(c);
+      if (action == "highlight") m.userHighlight(number);
+      if (action == "open") m.userOpen(number < 0 ? m.highlighted() : number);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
 
 void WebView::userAction(const std::string& name, const std::string& action, int number, const std::string& text) {
   try {
@@ -294,50 +302,9 @@ void WebView::userAction(const std::string& name, const std::string& action, int
     }
     forms::Control* c = model_.find(name);
     if (!c) return;
-    switch (c->kind()) {
-      case Kind::Button:
-        if (action == "click") static_cast<forms::Button&>(*c).userClick();
-        break;
-      case Kind::Edit:
-        if (action == "text") static_cast<forms::Edit&>(*c).userSetText(text);
-        apply(*c, Property::Text);
-        break;
-      case Kind::CheckBox:
-        if (action == "click") static_cast<forms::CheckBox&>(*c).userClick();
-        apply(*c, Property::Checked);
-        break;
-      case Kind::ComboBox: {
-        auto& m = static_cast<forms::ComboBox&>(*c);
-        if (action == "select") m.userSelect(number);
-        if (action == "text") m.userSetText(text);
-        apply(*c, Property::ItemIndex);
-        break;
-      }
-      case Kind::RadioGroup:
-        if (action == "select") static_cast<forms::RadioGroup&>(*c).userSelect(number);
-        apply(*c, Property::ItemIndex);
-        break;
-      case Kind::Memo: {
-        auto& m = static_cast<forms::Memo&>(*c);
-        std::string model = MemoModel(text);
-        if (action == "text" && model != m.text()) m.userSetText(std::move(model));
-        apply(*c, Property::Text);
-        break;
-      }
-      case Kind::PageControl:
-        if (action == "page") static_cast<forms::PageControl&>(*c).userSelectPage(number);
-        apply(*c, Property::ActivePage);
-        break;
-      case Kind::DirectoryList: {
-        auto& m = static_cast<forms::DirectoryList&>(*c);
-        if (action == "highlight") m.userHighlight(number);
-        if (action == "open") m.userOpen(number < 0 ? m.highlighted() : number);
-        apply(*c, Property::Highlight);
-        break;
-      }
-      default:
-        break;
-    }
+    Act(*c, action, number, text);
+    // A handler may have refused or changed what the person did: show the model's state again.
+    if (auto edited = forms::UserEditedProperty(c->kind())) apply(*c, *edited);
   } catch (const std::exception& e) {
     // The kit's user* calls catch at the event boundary; this is the view's own last guard.
     try {
@@ -369,9 +336,7 @@ std::string WebView::geometryJson() const {
     }
     out += ",\"hint\":" + JsonString(c->shownHint()) + ",\"tabOrder\":" + std::to_string(c->tabOrder()) + "}";
   }
-  std::string chain = "[";
-  CollectTabChain(model_, chain);
-  return out + "],\"tabChain\":" + chain + "]}";
+  return out + "],\"tabChain\":" + TabChainJson(model_) + "}";
 }
 
 }  // namespace pakmor_web
