@@ -295,7 +295,7 @@ const ROUND_TRIPS = [
    script: ['start', 'select RadioGroup1 0', 'page 2', 'type Edit5 2000000', 'type Edit2 0.95', 'answer no', 'click Button3',
             'choose trad.dat', 'click ButtonSaveAs']},
   {name: 'a traditional file read, edited and saved back in the freeform style', input: FIXTURES.traditional,
-   script: ['start', 'select RadioGroup1 0', 'choose input.dat', 'click Button1', 'page 6', 'click CheckBox9',
+   script: ['start', 'select RadioGroup1 0', 'answer yes', 'choose input.dat', 'click Button1', 'page 6', 'click CheckBox9',
             'type Edit9 12345', 'page 0', 'select RadioGroup1 1', 'choose free.dat', 'click ButtonSaveAs']},
   {name: 'a file with keywords missing: the warning, then the regional separator and a save', input: FIXTURES.halfMissing,
    language: 'de-DE', script: ['separator ,', 'start', 'type Edit3 2,5', 'page 4', 'type Edit19 0,25', 'click ButtonSave']},
