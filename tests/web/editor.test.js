@@ -8,10 +8,10 @@ const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const h = require('../harness');
+const h = require('./harness');
 
 const SCRIPT = process.env.PAKMOR_SCRIPT || path.join(h.ROOT, 'build', 'release', 'tests', 'web', 'editor', 'pakmor_script');
-const SHOTS = process.env.WEB_SCREENSHOTS || path.join(h.ROOT, 'build', 'web-screenshots');
+const SHOTS = path.join(process.env.WEB_ARTIFACTS || path.join(h.ROOT, 'build', 'web-artifacts'), 'editor');
 const FIXTURES = {
   example: path.join(h.ROOT, 'examples', 'input.dat'),
   halfMissing: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_freeform', 'half_missing.dat'),
