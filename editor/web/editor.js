@@ -12,6 +12,7 @@
   const MAX_MIRRORED_FOLDERS = 5000;
 
   let FS = null;               // the module's file system
+  let editorHost = null;       // the page's element for the editor: boxes and shades stay inside
   let desktop = null;          // where the windows are drawn
   const windows = new Map();   // name -> window record
   const layers = [];           // modal things in front, last on top: {kind, name, el}
@@ -561,7 +562,8 @@
   };
 
   function pushLayer(kind, name, node) {
-    const shade = el('div', 'pk-shade', document.body);
+    // The shade covers the editor only: the converter beside it stays usable.
+    const shade = el('div', 'pk-shade', editorHost);
     shade.style.zIndex = String(++zTop);
     node.style.zIndex = String(++zTop);
     layers.push({kind, name, el: node, shade, focus: document.activeElement});
@@ -580,7 +582,7 @@
   const ICONS = {information: 'i', confirmation: '?', error: '\u00d7'};
 
   page.messageBox = (kind, title, text) => new Promise((resolve) => {
-    const box = el('div', `pk-box pk-box-${kind}`, document.body);
+    const box = el('div', `pk-box pk-box-${kind}`, editorHost);
     box.setAttribute('role', kind === 'information' ? 'dialog' : 'alertdialog');
     box.setAttribute('aria-modal', 'true');
     const bar = el('div', 'pk-title', box);
@@ -620,10 +622,15 @@
     first.focus();
   });
 
+  // Over the window in front of the editor (the main window unless a modal one is up).
   function centre(node) {
     const r = node.getBoundingClientRect();
-    node.style.left = `${Math.max(0, (window.innerWidth - r.width) / 2)}px`;
-    node.style.top = `${Math.max(0, (window.innerHeight - r.height) / 3)}px`;
+    const host = editorHost.getBoundingClientRect();
+    const front = layers.filter((l) => l.kind === 'window' && l.el !== node).pop();
+    const main = front ? front.el : (windows.get('main') || {}).root;
+    const over = main && !main.hidden ? main.getBoundingClientRect() : host;
+    node.style.left = `${Math.max(0, over.left - host.left + (over.width - r.width) / 2)}px`;
+    node.style.top = `${Math.max(0, over.top - host.top + Math.min(120, (over.height - r.height) / 2))}px`;
   }
 
   // ---- Files ----
@@ -815,7 +822,7 @@
 
   function runDialog(request, startDir, startName) {
     return new Promise((resolve) => {
-      const box = el('div', 'pk-box pk-filedialog', document.body);
+      const box = el('div', 'pk-box pk-filedialog', editorHost);
       box.setAttribute('role', 'dialog');
       box.setAttribute('aria-modal', 'true');
       box.dataset.dialog = request.mode;
@@ -965,6 +972,8 @@
   async function boot() {
     const host = document.getElementById('editor');
     if (!host || typeof createPakmorEditor !== 'function') return;
+    editorHost = host;
+    host.classList.add('pk-host');
     buildToolbar(host);
     desktop = el('div', 'pk-desktop', host);
     document.addEventListener('tarsel-folder', (e) => {
