@@ -1,5 +1,5 @@
 // The command line of the program: none, a folder or a file, and what a start on a named file
-// reads and shows.
+// reads and shows; the keys of the file commands.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,7 +71,9 @@ TEST_F(ProgramStart, AStartFileIsReadInsteadOfInputDatAndShownInTheStatusBar) {
 }
 
 // The file commands' keys press their buttons, with the buttons' own rules and questions.
-TEST_F(ProgramStart, KeysPressTheFileCommandButtons) {
+class FileKeys : public Program {};
+
+TEST_F(FileKeys, PressTheFileCommandButtons) {
   startWith(Crlf(WorkedLines()));
   EXPECT_FALSE(m.userShortcut("Ctrl+X"));
   EXPECT_TRUE(m.userShortcut("Ctrl+S"));  // Save is disabled: nothing happens
