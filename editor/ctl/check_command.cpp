@@ -78,7 +78,7 @@ std::optional<std::string> FirstLine(Findings& findings, std::string_view key, c
   try {
     params::LineReader reader(file.string());
     std::string line;
-    if (!reader.ReadLine(line)) return std::string();
+    if (!reader.readLine(line)) return std::string();
     return line;
   } catch (const params::Error& e) {
     findings.add(std::string(key) + ": " + Shown(file) + ": " + forms::ErrorBoxText(e.what()));

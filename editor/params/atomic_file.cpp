@@ -136,15 +136,15 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
-  if (!done_) Discard();
+  if (!done_) discard();
 }
 
-void AtomicFileWriter::Write(std::string_view bytes) {
+void AtomicFileWriter::write(std::string_view bytes) {
   buffer_.append(bytes);
-  if (buffer_.size() >= kFlushSize) Flush();
+  if (buffer_.size() >= kFlushSize) flush();
 }
 
-void AtomicFileWriter::Flush() {
+void AtomicFileWriter::flush() {
   std::size_t written = 0;
   while (written < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
@@ -158,9 +158,9 @@ void AtomicFileWriter::Flush() {
   buffer_.clear();
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::commit() {
   if (done_) return;
-  Flush();
+  flush();
   if (::fsync(fd_) != 0) Fail(errno);
   const int fd = fd_;
   fd_ = -1;
@@ -185,7 +185,7 @@ void AtomicFileWriter::Commit() {
   done_ = true;
 }
 
-void AtomicFileWriter::Discard() noexcept {
+void AtomicFileWriter::discard() noexcept {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -198,7 +198,7 @@ void AtomicFileWriter::Discard() noexcept {
 }
 
 void AtomicFileWriter::Fail(int err) {
-  Discard();
+  discard();
   done_ = true;
   ThrowIoError(err, target_);
 }
@@ -207,8 +207,8 @@ void SetReplaceHook(ReplaceHook hook) { Hook() = std::move(hook); }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
   AtomicFileWriter writer(path);
-  writer.Write(bytes);
-  writer.Commit();
+  writer.write(bytes);
+  writer.commit();
 }
 
 }  // namespace params

@@ -8,7 +8,7 @@ namespace params {
 
 // Writes a whole file so that a failure never leaves a half-written target:
 // the bytes go to a temporary file in the target's folder, which is flushed,
-// synced and renamed over the target only by Commit(). A symbolic link is
+// synced and renamed over the target only by commit(). A symbolic link is
 // followed to its final target, so the link stays a link. An existing
 // target keeps its permissions (a new one gets 0666 & ~umask) and must be
 // writable. A target that exists but is not a regular file (a FIFO, a
@@ -16,7 +16,7 @@ namespace params {
 // writer removes the temporary files of earlier writers into the same folder
 // whose process no longer runs (left by a killed save). Every failure removes the temporary file, leaves the old file as it
 // was and throws the IoError of io_error.h; destroying the writer without
-// Commit() discards the temporary file.
+// commit() discards the temporary file.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::string& path);
@@ -24,12 +24,12 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  void Write(std::string_view bytes);
-  void Commit();
+  void write(std::string_view bytes);
+  void commit();
 
  private:
-  void Flush();
-  void Discard() noexcept;
+  void flush();
+  void discard() noexcept;
   [[noreturn]] void Fail(int err);
 
   std::string path_;    // as given, for the error mapping

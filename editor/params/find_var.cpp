@@ -5,13 +5,11 @@
 
 namespace params {
 
-std::optional<std::string> FindKeywordValue(const std::string& path,
-                                            std::string_view keyword) {
+std::optional<std::string> FindKeywordValue(const std::string& path, std::string_view keyword) {
   LineReader reader(path);
   std::string line;
-  while (reader.ReadLine(line)) {
-    if (compstr(line, keyword))
-      return line.size() > keyword.size() ? line.substr(keyword.size()) : std::string();
+  while (reader.readLine(line)) {
+    if (compstr(line, keyword)) return line.size() > keyword.size() ? line.substr(keyword.size()) : std::string();
   }
   return std::nullopt;
 }
@@ -23,14 +21,14 @@ std::string FindNotes(const std::string& path, std::string_view lastKeyword,
   bool found = false;
   std::string notes, line;
   std::size_t lastLineEnd = 0;
-  while (!in.AtEnd()) {
+  while (!in.atEnd()) {
     line.clear();
-    in.TakeUntilLineEnd(line);
+    in.takeUntilLineEnd(line);
     std::size_t lineEnd = 0;
-    const int c = in.Get();
+    const int c = in.get();
     if (c == '\r' || c == '\n') ++lineEnd;
-    if (c == '\r' && in.Peek() == '\n') {
-      in.Get();
+    if (c == '\r' && in.peek() == '\n') {
+      in.get();
       ++lineEnd;
     }
     if (!found) {

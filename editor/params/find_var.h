@@ -11,8 +11,7 @@ namespace params {
 // keyword and returns what follows the keyword's characters on it (empty when
 // the line is no longer than the keyword); nullopt when no line matches.
 // The file is open only during the call; failures throw IoError.
-std::optional<std::string> FindKeywordValue(const std::string& path,
-                                            std::string_view keyword);
+std::optional<std::string> FindKeywordValue(const std::string& path, std::string_view keyword);
 
 // The notes of a freeform file: its bytes after the first line that compstr
 // matches with lastKeyword, up to the end of the file, less the last line's

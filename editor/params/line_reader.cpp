@@ -49,7 +49,7 @@ CharReader::~CharReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool CharReader::Fill() {
+bool CharReader::fill() {
   if (ended_) return false;
   for (;;) {
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
@@ -67,8 +67,8 @@ bool CharReader::Fill() {
   }
 }
 
-int CharReader::Peek() {
-  if (pos_ == len_ && !Fill()) return kEnd;
+int CharReader::peek() {
+  if (pos_ == len_ && !fill()) return kEnd;
   const char c = buffer_[pos_];
   if (c == kCtrlZ) {
     ended_ = true;
@@ -78,16 +78,16 @@ int CharReader::Peek() {
   return static_cast<unsigned char>(c);
 }
 
-int CharReader::Get() {
-  const int c = Peek();
+int CharReader::get() {
+  const int c = peek();
   if (c != kEnd) ++pos_;
   return c;
 }
 
-std::size_t CharReader::TakeUntilLineEnd(std::string& out) {
+std::size_t CharReader::takeUntilLineEnd(std::string& out) {
   std::size_t taken = 0;
   for (;;) {
-    if (pos_ == len_ && !Fill()) return taken;
+    if (pos_ == len_ && !fill()) return taken;
     const char* begin = buffer_.data() + pos_;
     const char* end = buffer_.data() + len_;
     // The first of the three stops, each searched only up to the one found before.
@@ -104,12 +104,12 @@ std::size_t CharReader::TakeUntilLineEnd(std::string& out) {
 
 LineReader::LineReader(const std::string& path) : in_(path) {}
 
-bool LineReader::ReadLine(std::string& line) {
+bool LineReader::readLine(std::string& line) {
   line.clear();
-  if (in_.Peek() == CharReader::kEnd) return false;
-  in_.TakeUntilLineEnd(line);
-  const int c = in_.Get();
-  if (c == '\r' && in_.Peek() == '\n') in_.Get();
+  if (in_.peek() == CharReader::kEnd) return false;
+  in_.takeUntilLineEnd(line);
+  const int c = in_.get();
+  if (c == '\r' && in_.peek() == '\n') in_.get();
   return true;
 }
 

@@ -20,17 +20,17 @@ class CharReader {
   CharReader& operator=(const CharReader&) = delete;
 
   // Next byte (0..255) without consuming it, or kEnd.
-  int Peek();
+  int peek();
   // Next byte (0..255), consumed, or kEnd.
-  int Get();
-  bool AtEnd() { return Peek() == kEnd; }
+  int get();
+  bool atEnd() { return peek() == kEnd; }
 
   // Appends the bytes up to, not including, the next CR, LF or the end of
   // the file; returns how many. Works on whole buffers, for long lines.
-  std::size_t TakeUntilLineEnd(std::string& out);
+  std::size_t takeUntilLineEnd(std::string& out);
 
  private:
-  bool Fill();
+  bool fill();
 
   std::string path_;
   int fd_ = -1;
@@ -48,7 +48,7 @@ class LineReader {
 
   // False at the end of the file (no line read). A last line without a line
   // end is still a line.
-  bool ReadLine(std::string& line);
+  bool readLine(std::string& line);
 
  private:
   CharReader in_;

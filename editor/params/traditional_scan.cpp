@@ -10,13 +10,13 @@ bool IsBlank(int c) { return c != CharReader::kEnd && c <= 32; }
 }  // namespace
 
 std::optional<std::string> ReadNumberToken(CharReader& in, std::size_t maxLength) {
-  while (IsBlank(in.Peek())) in.Get();
-  if (in.Peek() == CharReader::kEnd) return std::nullopt;
+  while (IsBlank(in.peek())) in.get();
+  if (in.peek() == CharReader::kEnd) return std::nullopt;
   std::string token;
   while (token.size() < maxLength) {
-    const int c = in.Peek();
+    const int c = in.peek();
     if (c == CharReader::kEnd || IsBlank(c)) break;
-    token += static_cast<char>(in.Get());
+    token += static_cast<char>(in.get());
   }
   return token;
 }
@@ -39,19 +39,19 @@ std::string ReadTraditionalText(CharReader& in, std::size_t limit) {
   // One byte past the limit tells CutText whether the cut splits a character.
   std::string text;
   while (text.size() <= limit) {
-    const int c = in.Peek();
+    const int c = in.peek();
     if (c == CharReader::kEnd || c == '\r' || c == '\n') break;
-    text += static_cast<char>(in.Get());
+    text += static_cast<char>(in.get());
   }
   return CutText(text, limit);
 }
 
 void SkipLine(CharReader& in) {
   for (;;) {
-    const int c = in.Get();
+    const int c = in.get();
     if (c == CharReader::kEnd || c == '\n') return;
     if (c == '\r') {
-      if (in.Peek() == '\n') in.Get();
+      if (in.peek() == '\n') in.get();
       return;
     }
   }

@@ -11,9 +11,7 @@
 #include "ui/pakmorp.h"
 #include "ui/parameter_table.h"
 
-bool Tmain::compstr(std::string_view line, std::string_view keyword) const {
-  return params::compstr(line, keyword);
-}
+bool Tmain::compstr(std::string_view line, std::string_view keyword) const { return params::compstr(line, keyword); }
 
 bool Tmain::FindVar(FindVarTarget destination, const std::string& file, const std::string& keyword, int typeCode,
                     bool required) {
@@ -33,11 +31,8 @@ bool Tmain::FindVar(FindVarTarget destination, const std::string& file, const st
         **p = params::ToDouble(params::StrToFloatFreeform(*value, decimalSeparator()));
       }
       break;
-    case 4:
-      tempstr = params::TrimControl(*value);
-      break;
-    default:
-      break;
+    case 4: tempstr = params::TrimControl(*value); break;
+    default: break;
   }
   return true;
 }
@@ -55,8 +50,8 @@ void Tmain::LoadFile2() {
       this->*std::get<std::string Tmain::*>(p.field) = params::CutText(tempstr, p.width);
   }
   // The writer puts the memo after the layout's last line; what follows that line comes back.
-  Memo1->setText(params::FindNotes(filename, parameters::kFreeformLayout.back().parameter->keyword,
-                                   parameters::IsKeywordLine));
+  Memo1->setText(
+      params::FindNotes(filename, parameters::kFreeformLayout.back().parameter->keyword, parameters::IsKeywordLine));
   DisplayStep();
   if (frmWarning_->WarningActive) frmWarning_->show();
 }
@@ -80,7 +75,7 @@ bool Tmain::SaveFile2() {
   line(Memo1->text());
 
   params::AtomicFileWriter writer(filename);
-  writer.Write(out);
-  writer.Commit();
+  writer.write(out);
+  writer.commit();
   return true;
 }

@@ -80,7 +80,7 @@ void Tmain::CheckBox20Click() { CheckBox19Click(); }
 
 // ---- Annealing schedule ----
 
-void Tmain::ShowFinalTemperature() {
+void Tmain::showFinalTemperature() {
   const char sep = decimalSeparator();
   // Each box is parsed once, in this order, which decides the error a user sees first.
   const long double cooling = params::StrToFloat(Edit6->text(), sep);
@@ -94,15 +94,15 @@ void Tmain::ShowFinalTemperature() {
 void Tmain::Edit6Change() {
   if (fillingSchedule_) {
     // Not all three boxes hold their new values yet: a label from old and new ones would be
-    // no schedule at all, and an old box may hold anything. FillSchedule shows it afterwards.
+    // no schedule at all, and an old box may hold anything. fillSchedule shows it afterwards.
   } else if (reading_) {
     // The values are the file's: a schedule too steep to show leaves the label, not the read.
     try {
-      ShowFinalTemperature();
+      showFinalTemperature();
     } catch (const params::Error&) {
     }
   } else {
-    ShowFinalTemperature();
+    showFinalTemperature();
   }
   NumbersChanged();
 }
@@ -156,7 +156,7 @@ void Tmain::CheckBox1Click() {
 
 // ---- Filling the schedule during a read ----
 
-void Tmain::FillSchedule() {
+void Tmain::fillSchedule() {
   const char sep = decimalSeparator();
   {
     ScopedFlag filling(fillingSchedule_);
@@ -167,7 +167,7 @@ void Tmain::FillSchedule() {
   Edit6Change();  // also when no text changed: the label shows the schedule read
 }
 
-void Tmain::FillAdaptive() {
+void Tmain::fillAdaptive() {
   if (Tinit < 0) {
     CheckBox1->setChecked(true);
     CheckBox1Click();

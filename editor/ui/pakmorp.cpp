@@ -10,7 +10,7 @@
 #include "ui/Unit1.h"
 #include "ui/fWarning.h"
 
-Tmain::Tmain(forms::Application& app) : forms::Window(&app, "main") { BuildLayout(); }
+Tmain::Tmain(forms::Application& app) : forms::Window(&app, "main") { buildLayout(); }
 
 Tmain::~Tmain() = default;
 
@@ -23,13 +23,13 @@ forms::Platform& Tmain::platform() { return application()->platform(); }
 
 char Tmain::decimalSeparator() { return platform().decimalSeparator(); }
 
-std::int32_t Tmain::IntOf(const forms::Edit& box) { return params::StrToInt(box.text()); }
+std::int32_t Tmain::intOf(const forms::Edit& box) { return params::StrToInt(box.text()); }
 
-double Tmain::RealOf(const forms::Edit& box) {
+double Tmain::realOf(const forms::Edit& box) {
   return params::ToDouble(params::StrToFloat(box.text(), decimalSeparator()));
 }
 
-void Tmain::ReadCurrentStyle() {
+void Tmain::readCurrentStyle() {
   readFailed_ = true;
   if (RadioGroup1->itemIndex() == 0)
     LoadFile();
@@ -38,7 +38,7 @@ void Tmain::ReadCurrentStyle() {
   readFailed_ = false;
 }
 
-bool Tmain::WriteCurrentStyle() {
+bool Tmain::writeCurrentStyle() {
   bool written = RadioGroup1->itemIndex() == 0 ? SaveFile() : SaveFile2();
   if (written) readFailed_ = false;
   return written;
@@ -48,7 +48,7 @@ void Tmain::FormCreate() {
   std::string cwd = platform().currentDirectory();
   pakmordir = params::CutText(cwd, params::kLongText);
   filename = !startFile.empty() ? startFile : cwd + (!cwd.empty() && cwd.back() == '/' ? "" : "/") + "input.dat";
-  ReadCurrentStyle();
+  readCurrentStyle();
   StatusBar1->setText(filename);
   ButtonSave->setEnabled(false);
 }
@@ -58,7 +58,7 @@ void Tmain::Button1Click() {
   if (ButtonSave->enabled() && !application()->confirmationBox("Load without saving changes?")) return;
   if (!OpenDialog1->execute()) return;
   filename = OpenDialog1->fileName();
-  ReadCurrentStyle();
+  readCurrentStyle();
   StatusBar1->setText(filename);
   ButtonSave->setEnabled(false);
 }
@@ -74,16 +74,16 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-void Tmain::SaveCurrentFile() {
+void Tmain::saveCurrentFile() {
   // A file that could not be read is not overwritten with whatever the controls hold.
   if (readFailed_ || !FileExists(filename)) {
     ButtonSaveAsClick();
     return;
   }
-  if (WriteCurrentStyle()) ButtonSave->setEnabled(false);
+  if (writeCurrentStyle()) ButtonSave->setEnabled(false);
 }
 
-void Tmain::ButtonSaveClick() { SaveCurrentFile(); }
+void Tmain::ButtonSaveClick() { saveCurrentFile(); }
 
 void Tmain::ButtonSaveAsClick() {
   SaveDialog2->setFileName(filename);
@@ -93,7 +93,7 @@ void Tmain::ButtonSaveAsClick() {
   filename = SaveDialog2->fileName();
   bool written = false;
   try {
-    written = WriteCurrentStyle();
+    written = writeCurrentStyle();
   } catch (...) {
     filename = previous;
     throw;
@@ -111,14 +111,14 @@ void Tmain::Button3Click() {
   close();
 }
 
-bool Tmain::CloseQuery() {
+bool Tmain::closeQuery() {
   return !ButtonSave->enabled() || application()->confirmationBox("Exit without saving changes?");
 }
 
 void Tmain::ButtonTarselClick() {
   if (!ButtonSave->enabled()) return;
   if (!application()->confirmationBox("String")) return;
-  SaveCurrentFile();
+  saveCurrentFile();
 }
 
 void Tmain::RadioGroup1Click() {
@@ -138,11 +138,11 @@ bool Tmain::CheckChoice() {
     application()->informationBox("Boundary modifier must be greater than or equal to 0");
     ++errors;
   }
-  if (IntOf(*Edit5) < 0) {
+  if (intOf(*Edit5) < 0) {
     application()->informationBox("Number of Iterations must be an integer 0 or greater");
     ++errors;
   }
-  if (IntOf(*Edit11) < 0) {
+  if (intOf(*Edit11) < 0) {
     application()->informationBox("repeat runs should be at least 0");
     ++errors;
   }

@@ -260,19 +260,19 @@ class Tmain : public forms::Window {
   void Button10Click();
 
  private:
-  void BuildLayout();
+  void buildLayout();
   forms::Platform& platform();
   char decimalSeparator();
 
   // The file commands' shared steps: read or write filename in the style RadioGroup1 selects.
-  void ReadCurrentStyle();
-  bool WriteCurrentStyle();
-  void SaveCurrentFile();  // Save, and the hidden button's save
-  bool CloseQuery();       // the close box
+  void readCurrentStyle();
+  bool writeCurrentStyle();
+  void saveCurrentFile();  // Save, and the hidden button's save
+  bool closeQuery();       // the close box
 
   // Text-to-number rules of the edit boxes (the regional separator) and of the freeform reader.
-  std::int32_t IntOf(const forms::Edit& box);
-  double RealOf(const forms::Edit& box);
+  std::int32_t intOf(const forms::Edit& box);
+  double realOf(const forms::Edit& box);
 
   TfrmWarning* frmWarning_ = nullptr;
   TFdir* Fdir_ = nullptr;
@@ -282,8 +282,8 @@ class Tmain : public forms::Window {
   // The fill after a read and the collection before a write serve both file styles; the
   // traditional file holds fewer values.
   enum class FileStyle { Traditional, Freeform };
-  void FillControls(FileStyle style);
-  void CollectControls(FileStyle style);
+  void fillControls(FileStyle style);
+  void collectControls(FileStyle style);
 
   // ---- Helpers of the option rules, the traditional file and the pickers ----
   // A read's fill is running: the rules still set enabled states and labels, but keep the
@@ -301,10 +301,10 @@ class Tmain : public forms::Window {
     bool& flag_;
     bool was_;
   };
-  void ShowFinalTemperature();  // the label from Edit4, Edit6 and Edit2
-  void FillSchedule();          // Edit4, Edit6, Edit2 from Tinit, Tcool, Titns, then the label
-  void FillAdaptive();          // CheckBox1 from Tinit
-  void FillTraditional();
-  void BrowseDirectory(forms::Edit& box, int mode);
-  void BrowseFile(forms::Edit& box);
+  void showFinalTemperature();  // the label from Edit4, Edit6 and Edit2
+  void fillSchedule();          // Edit4, Edit6, Edit2 from Tinit, Tcool, Titns, then the label
+  void fillAdaptive();          // CheckBox1 from Tinit
+  void fillTraditional();
+  void browseDirectory(forms::Edit& box, int mode);
+  void browseFile(forms::Edit& box);
 };

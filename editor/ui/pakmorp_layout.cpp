@@ -68,12 +68,12 @@ const forms::Font kBold10{10, true, false, forms::Color::Black};
 
 }  // namespace
 
-void Tmain::BuildLayout() {
+void Tmain::buildLayout() {
   setCaption("Input File Editor for Tarsel");
   setBounds({0, 0, 417, 449});
   setShowHint(false);
   onShow = [this] { FormCreate(); };
-  onCloseQuery = [this] { return CloseQuery(); };
+  onCloseQuery = [this] { return closeQuery(); };
 
   // ---- Directly on the window, in tab order ----
   Button1 = &button(*this, "Button1", "Load", "Loads options", {8, 368, 75, 25}, 0);

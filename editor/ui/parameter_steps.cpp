@@ -8,7 +8,7 @@
 // A read shows the file: boxes that an earlier read checked are cleared when this file says so,
 // and the rules keep the values the read puts in place (see the option rules' reading state).
 // The traditional file holds fewer values; its fill leaves the controls of the others alone.
-void Tmain::FillControls(FileStyle style) {
+void Tmain::fillControls(FileStyle style) {
   ScopedFlag reading(reading_);
   const bool freeform = style == FileStyle::Freeform;
   const char sep = decimalSeparator();
@@ -36,7 +36,7 @@ void Tmain::FillControls(FileStyle style) {
   }
 
   Edit5->setText(integer(iterations));
-  FillSchedule();
+  fillSchedule();
   Edit11->setText(integer(repeats));
 
   Edit13->setText(real(costthresh));
@@ -53,7 +53,7 @@ void Tmain::FillControls(FileStyle style) {
 
   SetControls();
 
-  FillAdaptive();
+  fillAdaptive();
 
   Edit17->setText(indir);
   Edit18->setText(outdir);
@@ -73,8 +73,8 @@ void Tmain::FillControls(FileStyle style) {
   }
 
   // The traditional file holds no log flag, so only the freeform test looks at it.
-  CheckBox10->setChecked(savesen == 2 || savespecies == 2 || savesummary == 2 || savesumsoln == 2 ||
-                         savebest == 2 || saverun == 2 || (freeform && savelog == 2));
+  CheckBox10->setChecked(savesen == 2 || savespecies == 2 || savesummary == 2 || savesumsoln == 2 || savebest == 2 ||
+                         saverun == 2 || (freeform && savelog == 2));
 
   Edit16->setText(savename);
   if (freeform) {
@@ -99,7 +99,7 @@ void Tmain::FillControls(FileStyle style) {
   Label29->setVisible(snapshots);
 }
 
-void Tmain::DisplayStep() { FillControls(FileStyle::Freeform); }
+void Tmain::DisplayStep() { fillControls(FileStyle::Freeform); }
 
 void Tmain::SetControls() {
   const params::RunModeBoxes boxes = params::BoxesFromRunMode(runopts);
@@ -114,11 +114,11 @@ void Tmain::SetControls() {
 
 // The controls to the fields, in the order of the collection step; a text that is not a number
 // ends it there. The traditional file holds fewer values and leaves the other fields alone.
-void Tmain::CollectControls(FileStyle style) {
+void Tmain::collectControls(FileStyle style) {
   const bool freeform = style == FileStyle::Freeform;
-  blm = RealOf(*Edit3);
-  prop = RealOf(*Edit8);
-  misslevel = RealOf(*Edit19);
+  blm = realOf(*Edit3);
+  prop = realOf(*Edit8);
+  misslevel = realOf(*Edit19);
 
   const bool arcView = CheckBox10->checked();
   saverun = params::SaveCode(CheckBox4->checked(), arcView);
@@ -132,18 +132,18 @@ void Tmain::CollectControls(FileStyle style) {
     savesnapsteps = params::SaveCode(CheckBox19->checked(), arcView);
     savesnapchanges = params::SaveCode(CheckBox20->checked(), arcView);
 
-    savesnapfrequency = IntOf(*Edit23);
+    savesnapfrequency = intOf(*Edit23);
   }
 
   savename = params::CutText(Edit16->text(), params::kShortText);
 
-  iterations = IntOf(*Edit5);
-  Tinit = RealOf(*Edit4);
-  Tcool = RealOf(*Edit6);
-  Titns = IntOf(*Edit2);
-  iseed = IntOf(*Edit9);
-  outbest = RealOf(*Edit10);
-  repeats = IntOf(*Edit11);
+  iterations = intOf(*Edit5);
+  Tinit = realOf(*Edit4);
+  Tcool = realOf(*Edit6);
+  Titns = intOf(*Edit2);
+  iseed = intOf(*Edit9);
+  outbest = realOf(*Edit10);
+  repeats = intOf(*Edit11);
 
   verbose = ComboBox2->itemIndex();
   runopts = params::RunModeFromBoxes(cbxAnnealOn->checked(), cbxHeuroOn->checked(), cbxItImpOn->checked());
@@ -160,18 +160,15 @@ void Tmain::CollectControls(FileStyle style) {
   if (freeform) {
     specname = params::OrDefault(params::CutText(Edit12->text(), params::kShortText), params::kDefaultSpecName);
     puname = params::OrDefault(params::CutText(Edit15->text(), params::kShortText), params::kDefaultPuName);
-    puvsprname =
-        params::OrDefault(params::CutText(Edit20->text(), params::kShortText), params::kDefaultPuvsprName);
-    boundaryname =
-        params::OrDefault(params::CutText(Edit22->text(), params::kShortText), params::kDefaultBoundaryName);
-    blockdefname =
-        params::OrDefault(params::CutText(Edit21->text(), params::kShortText), params::kDefaultBlockDefName);
+    puvsprname = params::OrDefault(params::CutText(Edit20->text(), params::kShortText), params::kDefaultPuvsprName);
+    boundaryname = params::OrDefault(params::CutText(Edit22->text(), params::kShortText), params::kDefaultBoundaryName);
+    blockdefname = params::OrDefault(params::CutText(Edit21->text(), params::kShortText), params::kDefaultBlockDefName);
   }
 
   // Written, but not stored in costthresh, tpf1 and tpf2.
-  writtenCostthresh = RealOf(*Edit13);
-  writtenTpf1 = RealOf(*Edit14);
-  writtenTpf2 = RealOf(*Edit1);
+  writtenCostthresh = realOf(*Edit13);
+  writtenTpf1 = realOf(*Edit14);
+  writtenTpf2 = realOf(*Edit1);
 }
 
-void Tmain::CollectionStep() { CollectControls(FileStyle::Freeform); }
+void Tmain::CollectionStep() { collectControls(FileStyle::Freeform); }

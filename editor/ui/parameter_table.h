@@ -103,6 +103,8 @@ constexpr TraditionalLine Traditional(std::string_view keyword, std::string_view
   return {ParameterOf(keyword), writtenAs};
 }
 
+// One line here for each line of the file.
+// clang-format off
 inline constexpr std::array<TraditionalLine, 26> kTraditionalOrder{{
     Traditional("VERSION", "3.1"),
     Traditional("BLM"),
@@ -131,11 +133,12 @@ inline constexpr std::array<TraditionalLine, 26> kTraditionalOrder{{
     Traditional("HEURTYPE"),
     Traditional("VERBOSITY"),
 }};
+// clang-format on
 
 // ---- The freeform file as written, line by line; the memo's text follows the last ----
 struct FreeformLine {
-  std::string_view text;                 // a fixed line, when parameter is null
-  const Parameter* parameter = nullptr;  // else the keyword, a blank and the value
+  std::string_view text;                        // a fixed line, when parameter is null
+  const Parameter* parameter = nullptr;         // else the keyword, a blank and the value
   forms::CheckBox* Tmain::*onlyWhen = nullptr;  // the line is written only when this box is checked
 };
 constexpr FreeformLine Line(std::string_view text) { return {text}; }

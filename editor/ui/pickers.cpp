@@ -30,14 +30,14 @@ SplitPath SplitAtLastSeparator(const std::string& path) {
 
 }  // namespace
 
-void Tmain::BrowseDirectory(forms::Edit& box, int mode) {
+void Tmain::browseDirectory(forms::Edit& box, int mode) {
   const std::string text = box.text();
   if (DirectoryExists(text)) Fdir_->DirectoryListBox1->setDirectory(text);
   Fdir_->mode = mode;
   Fdir_->showModal();  // the choice comes back through the box that OK fills
 }
 
-void Tmain::BrowseFile(forms::Edit& box) {
+void Tmain::browseFile(forms::Edit& box) {
   SaveDialog1->setTitle("Species File");
   SaveDialog1->setFileName(box.text());
   SaveDialog1->setInitialDirectory(Edit17->text());
@@ -50,10 +50,10 @@ void Tmain::BrowseFile(forms::Edit& box) {
   NumbersChanged();
 }
 
-void Tmain::Button4Click() { BrowseDirectory(*Edit17, 1); }
-void Tmain::Button5Click() { BrowseDirectory(*Edit18, 2); }
-void Tmain::Button6Click() { BrowseFile(*Edit12); }
-void Tmain::Button7Click() { BrowseFile(*Edit15); }
-void Tmain::Button8Click() { BrowseFile(*Edit20); }
-void Tmain::Button9Click() { BrowseFile(*Edit21); }
-void Tmain::Button10Click() { BrowseFile(*Edit22); }
+void Tmain::Button4Click() { browseDirectory(*Edit17, 1); }
+void Tmain::Button5Click() { browseDirectory(*Edit18, 2); }
+void Tmain::Button6Click() { browseFile(*Edit12); }
+void Tmain::Button7Click() { browseFile(*Edit15); }
+void Tmain::Button8Click() { browseFile(*Edit20); }
+void Tmain::Button9Click() { browseFile(*Edit21); }
+void Tmain::Button10Click() { browseFile(*Edit22); }

@@ -54,16 +54,16 @@ void Tmain::LoadFile() {
       std::visit(Reader{*this, in, l.parameter->width}, l.parameter->field);
     }
   }  // the file is closed before the controls are filled
-  FillTraditional();
+  fillTraditional();
 }
 
 // The fill of the freeform display step, less what this file does not hold.
-void Tmain::FillTraditional() { FillControls(FileStyle::Traditional); }
+void Tmain::fillTraditional() { fillControls(FileStyle::Traditional); }
 
 bool Tmain::SaveFile() {
   if (!CheckChoice()) return false;
 
-  CollectControls(FileStyle::Traditional);
+  collectControls(FileStyle::Traditional);
 
   std::string out;
   for (const parameters::TraditionalLine& l : parameters::kTraditionalOrder) {
@@ -72,7 +72,7 @@ bool Tmain::SaveFile() {
   }
 
   params::AtomicFileWriter file(filename);
-  file.Write(out);
-  file.Commit();
+  file.write(out);
+  file.commit();
   return true;
 }

@@ -60,7 +60,7 @@ std::vector<std::string> Lines(const std::string& path) {
   LineReader reader(path);
   std::vector<std::string> lines;
   std::string line;
-  while (reader.ReadLine(line)) lines.push_back(line);
+  while (reader.readLine(line)) lines.push_back(line);
   return lines;
 }
 
@@ -146,7 +146,7 @@ TEST_F(TempDir, LongLinesAndBigFilesAreFast) {
   std::size_t count = 0, bytes = 0;
   LineReader reader(bigFile);
   std::string line;
-  while (reader.ReadLine(line)) ++count, bytes += line.size();
+  while (reader.readLine(line)) ++count, bytes += line.size();
   EXPECT_EQ(count, (1u << 20) + 1);
   EXPECT_FALSE(FindKeywordValue(bigFile, "VERBOSITY"));
   const double seconds =
@@ -339,7 +339,7 @@ TEST_F(TempDir, AbandonedWriterLeavesNothingBehind) {
   const std::string path = Make("input.dat", "old");
   {
     AtomicFileWriter writer(path);
-    writer.Write("half a fil");
+    writer.write("half a fil");
     EXPECT_EQ(Entries().size(), 2u);  // the temporary file beside the target
   }
   EXPECT_EQ(Slurp(path), "old");

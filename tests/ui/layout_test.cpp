@@ -60,14 +60,16 @@ std::string TextOf(const forms::Control& c) {
 void DumpControl(const forms::Control& c, int depth, std::string& out) {
   std::ostringstream line;
   const forms::Rect& r = c.bounds();
-  line << std::string(2 * depth, ' ') << c.name() << ' ' << KindName(c.kind()) << " \"" << Escaped(TextOf(c)) << "\" at "
-       << r.left << ',' << r.top << ' ' << r.width << 'x' << r.height;
+  line << std::string(2 * depth, ' ') << c.name() << ' ' << KindName(c.kind()) << " \"" << Escaped(TextOf(c))
+       << "\" at " << r.left << ',' << r.top << ' ' << r.width << 'x' << r.height;
   if (c.tabOrder() >= 0) line << " tab " << c.tabOrder();
   if (!c.hint().empty()) line << " hint \"" << c.hint() << '"' << (c.shownHint().empty() ? " (not shown)" : "");
   const forms::Font& f = c.font();
   if (!(f == forms::Font{})) {
     line << " font " << f.pointSize << (f.bold ? " bold" : "") << (f.italic ? " italic" : "")
-         << (f.color == forms::Color::Black ? " black" : f.color == forms::Color::Maroon ? " maroon" : "");
+         << (f.color == forms::Color::Black    ? " black"
+             : f.color == forms::Color::Maroon ? " maroon"
+                                               : "");
   }
   if (!c.enabled()) line << " disabled";
   if (!c.visible()) line << " hidden";
@@ -127,8 +129,7 @@ std::vector<const forms::Control*> AllControls(const forms::Control& root) {
 }
 
 bool Overlap(const forms::Rect& a, const forms::Rect& b) {
-  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-         b.top < a.top + a.height;
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
 }
 
 class Layout : public Program {};
@@ -164,11 +165,17 @@ TEST_F(Layout, TabOrderOfThePages) {
 TEST_F(Layout, NoControlCoversAnotherOrLeavesItsParent) {
   const std::set<std::pair<std::string, std::string>> byDesign = {
       // The hidden button under the pages and the button row.
-      {"ButtonTarsel", "PageControl1"}, {"ButtonTarsel", "ButtonSaveAs"}, {"ButtonTarsel", "Button3"},
+      {"ButtonTarsel", "PageControl1"},
+      {"ButtonTarsel", "ButtonSaveAs"},
+      {"ButtonTarsel", "Button3"},
       // Browse buttons one pixel taller than their pitch.
-      {"Button6", "Button7"}, {"Button7", "Button8"}, {"Button9", "Button10"},
+      {"Button6", "Button7"},
+      {"Button7", "Button8"},
+      {"Button9", "Button10"},
       // The long caption of the missing-values box reaches into the second column.
-      {"CheckBox8", "CheckBox20"}, {"CheckBox8", "CheckBox19"}, {"CheckBox20", "Edit23"},
+      {"CheckBox8", "CheckBox20"},
+      {"CheckBox8", "CheckBox19"},
+      {"CheckBox20", "Edit23"},
   };
   std::set<std::pair<std::string, std::string>> found;
   for (const forms::Control* c : AllControls(m)) {
@@ -243,9 +250,10 @@ TEST_F(Layout, Dialogs) {
     const char* title;
     bool filtered;
   };
-  for (const D& d : {D{m.OpenDialog1.get(), "OpenDialog1", forms::FileDialogRequest::Mode::Open, "Open Input File", true},
-                     D{m.SaveDialog2.get(), "SaveDialog2", forms::FileDialogRequest::Mode::Save, "Save Input File", true},
-                     D{m.SaveDialog1.get(), "SaveDialog1", forms::FileDialogRequest::Mode::Save, "", false}}) {
+  for (const D& d :
+       {D{m.OpenDialog1.get(), "OpenDialog1", forms::FileDialogRequest::Mode::Open, "Open Input File", true},
+        D{m.SaveDialog2.get(), "SaveDialog2", forms::FileDialogRequest::Mode::Save, "Save Input File", true},
+        D{m.SaveDialog1.get(), "SaveDialog1", forms::FileDialogRequest::Mode::Save, "", false}}) {
     SCOPED_TRACE(d.name);
     EXPECT_EQ(d.dialog->name(), d.name);
     EXPECT_EQ(d.dialog->settings().mode, d.mode);
@@ -259,15 +267,14 @@ TEST_F(Layout, Dialogs) {
 
 // Changing any of these marks the parameters changed through the common change handler.
 TEST_F(Layout, CommonChangeHandlerBindings) {
-  for (forms::Edit* e : {m.Edit1, m.Edit3, m.Edit5, m.Edit8, m.Edit9, m.Edit10, m.Edit11, m.Edit12, m.Edit13,
-                         m.Edit14, m.Edit15, m.Edit16, m.Edit17, m.Edit18, m.Edit19, m.Edit20, m.Edit21, m.Edit22,
-                         m.Edit23}) {
+  for (forms::Edit* e : {m.Edit1, m.Edit3, m.Edit5, m.Edit8, m.Edit9, m.Edit10, m.Edit11, m.Edit12, m.Edit13, m.Edit14,
+                         m.Edit15, m.Edit16, m.Edit17, m.Edit18, m.Edit19, m.Edit20, m.Edit21, m.Edit22, m.Edit23}) {
     m.ButtonSave->setEnabled(false);
     e->setText("x");
     EXPECT_TRUE(m.ButtonSave->enabled()) << e->name();
   }
-  for (forms::CheckBox* c : {m.CheckBox4, m.CheckBox5, m.CheckBox6, m.CheckBox7, m.CheckBox8, m.CheckBox10,
-                             m.CheckBox11, m.CheckBox18}) {
+  for (forms::CheckBox* c :
+       {m.CheckBox4, m.CheckBox5, m.CheckBox6, m.CheckBox7, m.CheckBox8, m.CheckBox10, m.CheckBox11, m.CheckBox18}) {
     m.ButtonSave->setEnabled(false);
     c->setChecked(true);
     EXPECT_TRUE(m.ButtonSave->enabled()) << c->name();
