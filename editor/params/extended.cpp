@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "params/error.h"
+#include "params/extended_model.h"
 
 namespace params {
 namespace {
@@ -13,6 +14,14 @@ namespace {
 // the result says the same for these operations.
 [[noreturn]] void Invalid() { throw Error("Invalid floating point operation"); }
 [[noreturn]] void DivisionByZero() { throw Error("Floating point division by zero"); }
+
+// The 80-bit format's operations: the hardware's, or the same results from the model.
+namespace model = extended_model;
+long double Extended(long double v) { return model::kNative ? v : model::Round(v); }
+long double Times(long double a, long double b) { return model::kNative ? a * b : model::Multiply(a, b); }
+long double Over(long double a, long double b) { return model::kNative ? a / b : model::Divide(a, b); }
+long double Ln(long double x) { return model::kNative ? std::log(x) : model::Log(x); }
+long double Exp(long double x) { return model::kNative ? std::exp(x) : model::Exp(x); }
 
 // Within a computation the extended range holds.
 long double Checked(long double r) {
@@ -32,7 +41,7 @@ long double AsReal(long double r) {
 
 long double ExtendedMultiply(long double a, long double b) {
   if (std::isnan(a) || std::isnan(b)) Invalid();
-  return Checked(a * b);
+  return Checked(Times(a, b));
 }
 
 long double ExtendedDivide(long double a, long double b) {
@@ -41,7 +50,7 @@ long double ExtendedDivide(long double a, long double b) {
     if (a == 0) Invalid();
     DivisionByZero();
   }
-  return Checked(a / b);
+  return Checked(Over(a, b));
 }
 
 long double ExtendedPower(long double base, long double exponent) {
@@ -62,17 +71,19 @@ long double ExtendedPower(long double base, long double exponent) {
   }
   if (base < 0) Invalid();
   if (base == 0) DivisionByZero();  // the logarithm of 0, for a negative exponent
-  const long double t = exponent * std::log(base);
+  const long double t = Times(exponent, Ln(base));
   if (std::isnan(t)) Invalid();
-  return Checked(std::exp(t));
+  return Checked(Exp(t));
 }
 
 }  // namespace
 
-long double Multiply(long double a, long double b) { return AsReal(ExtendedMultiply(a, b)); }
+long double Multiply(long double a, long double b) { return AsReal(ExtendedMultiply(Extended(a), Extended(b))); }
 
-long double Divide(long double a, long double b) { return AsReal(ExtendedDivide(a, b)); }
+long double Divide(long double a, long double b) { return AsReal(ExtendedDivide(Extended(a), Extended(b))); }
 
-long double Power(long double base, long double exponent) { return AsReal(ExtendedPower(base, exponent)); }
+long double Power(long double base, long double exponent) {
+  return AsReal(ExtendedPower(Extended(base), Extended(exponent)));
+}
 
 }  // namespace params

@@ -9,6 +9,7 @@
 #include <locale.h>
 
 #include "params/error.h"
+#include "params/extended_model.h"
 
 namespace params {
 namespace {
@@ -61,6 +62,7 @@ locale_t CLocale() {
 // Converts an already validated number with "." as its point; nullopt when
 // it lies beyond the long double range.
 std::optional<long double> Convert(const std::string& text) {
+  if constexpr (!extended_model::kNative) return extended_model::Parse(text);
   errno = 0;
   char* end = nullptr;
   long double value = strtold_l(text.c_str(), &end, CLocale());
@@ -124,10 +126,15 @@ Rounded Round15(long double value) {
   // dropped rest is at least half a unit of the 15th digit exactly when the
   // 16th digit is 5 or more. glibc's printf honours the rounding mode.
   char buf[64];
-  int saved = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);
-  std::snprintf(buf, sizeof buf, "%.15Le", std::fabs(value));
-  std::fesetround(saved);
+  if constexpr (extended_model::kNative) {
+    int saved = std::fegetround();
+    std::fesetround(FE_TOWARDZERO);
+    std::snprintf(buf, sizeof buf, "%.15Le", std::fabs(value));
+    std::fesetround(saved);
+  } else {
+    const extended_model::Digits16 d = extended_model::TruncatedDigits(value);
+    std::snprintf(buf, sizeof buf, "%.16se%d", d.digits, d.exponent);
+  }
   Rounded r{};
   int n = 0;
   const char* p = buf;
