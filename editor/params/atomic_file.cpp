@@ -169,7 +169,7 @@ void AtomicFileWriter::commit() {
     try {
       Hook()(temp_, target_);
     } catch (...) {
-      Discard();
+      discard();
       done_ = true;
       throw;
     }
