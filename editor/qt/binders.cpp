@@ -163,7 +163,7 @@ class ComboBoxBinder : public TypedBinder<forms::ComboBox, QComboBox> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget* parent) override {
-    auto* combo = make<ComboBox>(parent);
+    auto* combo = make<FocusWheelComboBox>(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);  // what a person types stays as typed

@@ -72,7 +72,7 @@ PageTabs::PageTabs(QWidget* parent) : QTabWidget(parent) {
   tabBar()->setUsesScrollButtons(false);
 }
 
-void ComboBox::wheelEvent(QWheelEvent* event) {
+void FocusWheelComboBox::wheelEvent(QWheelEvent* event) {
   if (!hasFocus()) return event->ignore();
   QComboBox::wheelEvent(event);
 }

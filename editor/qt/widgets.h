@@ -48,7 +48,7 @@ class PageTabs : public QTabWidget {
 
 // A wheel turn over a combo box that does not have the focus changes nothing (the turn goes on
 // to the parent): a pointer passing over a page must not change its values.
-class ComboBox : public QComboBox {
+class FocusWheelComboBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
 
