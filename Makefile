@@ -47,8 +47,9 @@ test: build asan fuzz-build web
 	ctest --preset asan -L 'zorbel|params|ui|ctl|faults'
 	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
 
-bench: build
-	@bench/run
+# The native figures, then the browser page's beside them on the same data and processors.
+bench: build web
+	@bench/run; status=$$?; bench/web-page || status=1; exit $$status
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)

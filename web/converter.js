@@ -4,6 +4,7 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   let worker = null;
+  let lastTiming = null;  // how long the last run converted and wrote, for the benchmark
 
   function setRunning(running) {
     $('zorbel-run').disabled = running;
@@ -53,7 +54,7 @@
     bar.max = 1;
     bar.value = status === 0 ? 1 : 0;
     $('zorbel-status').textContent = status === 0 ? 'Done.' : 'Failed.';
-    document.dispatchEvent(new CustomEvent('zorbel-done', {detail: {status}}));
+    document.dispatchEvent(new CustomEvent('zorbel-done', {detail: {status, timing: lastTiming}}));
   }
 
   function start(event) {
@@ -65,12 +66,14 @@
     print('zorbel ' + args.join(' '));
     setRunning(true);
     $('zorbel-status').textContent = 'Starting...';
+    lastTiming = null;
     worker = new Worker('converter_worker.js');
     worker.onmessage = ({data}) => {
       if (data.kind === 'line') print(data.text);
       else if (data.kind === 'progress') showProgress(data);
       else if (data.kind === 'saved') print(`(written ${data.name} in the folder)`);
       else if (data.kind === 'download') window.tarsel.download(data.name, data.data);
+      else if (data.kind === 'timing') lastTiming = data;
       else if (data.kind === 'done') finish(data.status);
     };
     worker.onerror = (error) => {

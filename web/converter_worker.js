@@ -6,7 +6,7 @@
 // Messages to the page: {kind: 'line', text} for each line the program prints,
 // {kind: 'progress', bytes, total, records}, {kind: 'saved', name} for each file written
 // into the folder, {kind: 'download', name, data} for each file when there is no folder,
-// and last {kind: 'done', status}.
+// {kind: 'timing', convertMs, deliverMs} and last {kind: 'done', status}.
 'use strict';
 importScripts('zorbel.js');
 
@@ -39,9 +39,9 @@ async function deliver(FS, folder, names) {
 }
 
 async function run({args, file, folder}) {
-  let printed = false;
   let Module;
   let timer = 0;
+  let started = 0;
   const finished = new Promise((resolve) => {
     createZorbel({
       mainScriptUrlOrBlob: new URL('zorbel.js', self.location.href).href,
@@ -75,10 +75,12 @@ async function run({args, file, folder}) {
         post({kind: 'progress', bytes: Number(Atomics.load(counters, bytesAt)), total,
               records: Number(Atomics.load(counters, recordsAt))});
       }, POLL_MS);
+      started = performance.now();
       m.callMain(args);
     }, (error) => resolve({status: 1, abort: String(error)}));
   });
   const result = await finished;
+  const converted = performance.now();
   clearInterval(timer);
   if (result.abort) {
     post({kind: 'line', text: /memory/i.test(result.abort)
@@ -90,6 +92,7 @@ async function run({args, file, folder}) {
       !(file && n === file.name) && FS.isFile(FS.stat(WORK + '/' + n).mode));
     await deliver(FS, folder, names);
   }
+  post({kind: 'timing', convertMs: converted - started, deliverMs: performance.now() - converted});
   post({kind: 'done', status: result.abort ? 1 : result.status});
 }
 
