@@ -404,8 +404,12 @@
         const w = windows.get(c.win);
         w.rect = v.rect;
         w.fixed = v.fixed;
+        // The outer size is the model's; the inside is exactly the model's client area, and the
+        // page's frame (title bar and borders) takes what is left.
         w.root.style.width = `${v.rect[2]}px`;
         w.root.style.height = `${v.rect[3]}px`;
+        w.client.style.width = `${v.client[2]}px`;
+        w.client.style.height = `${v.client[3]}px`;
         if (v.fixed) {
           w.root.style.left = `${v.rect[0]}px`;
           w.root.style.top = `${v.rect[1]}px`;
@@ -432,6 +436,9 @@
     },
     tabChain(c, v) {
       windows.get(c.win).tabChain = v;
+    },
+    shortcuts(c, v) {
+      windows.get(c.win).shortcuts = v;
     },
     entries(c, v) {
       c.entries = v;
@@ -510,7 +517,19 @@
     return out.filter((e) => !e.disabled && e.offsetParent !== null);
   }
 
+  // "Ctrl+Shift+S" as the kit names keys.
+  function keyName(e) {
+    if (!e.ctrlKey || e.key.length !== 1) return '';
+    return `Ctrl+${e.shiftKey ? 'Shift+' : ''}${e.altKey ? 'Alt+' : ''}${e.key.toUpperCase()}`;
+  }
+
   function windowKey(w, e) {
+    const keys = keyName(e);
+    if (keys && (w.shortcuts || []).includes(keys)) {
+      e.preventDefault();  // the browser's own Ctrl+S, Ctrl+O and Ctrl+Q stay away
+      userEvent(w.name, w.name, 'shortcut', 0, keys);
+      return;
+    }
     if (e.key !== 'Tab') return;
     const chain = chainElements(w);
     e.preventDefault();

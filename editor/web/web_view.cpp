@@ -114,6 +114,9 @@ WebView::WebView(forms::Window& model, WebPlatform& platform) : model_(model), p
   build(model_, "");
   for (forms::Control* c : order_) applyAll(*c);
   sendTabChain();
+  std::vector<std::string> keys;
+  for (const auto& shortcut : model_.shortcuts()) keys.push_back(shortcut.keys);
+  send(model_, "shortcuts", JsonStrings(keys));
   model_.onPropertyChanged = [this](forms::Control& c, Property p) { apply(c, p); };
   model_.onShownChanged = [this](forms::Window&) { shownChanged(); };
   platform_.registerView(*this);
@@ -202,7 +205,8 @@ void WebView::apply(forms::Control& c, Property property) {
     case Property::Bounds:
       if (c.kind() == Kind::Window) {
         auto& w = static_cast<forms::Window&>(c);
-        send(c, "bounds", "{\"rect\":" + RectJson(c.bounds()) + ",\"fixed\":" + (w.fixedScreenPosition() ? "true" : "false") + "}");
+        send(c, "bounds", "{\"rect\":" + RectJson(c.bounds()) + ",\"client\":" + RectJson(w.clientBounds()) +
+                              ",\"fixed\":" + (w.fixedScreenPosition() ? "true" : "false") + "}");
       } else {
         send(c, "bounds", RectJson(c.bounds()));
         if (c.kind() == Kind::Label || c.kind() == Kind::CheckBox)
@@ -300,6 +304,10 @@ void WebView::userAction(const std::string& name, const std::string& action, int
       if (model_.shown()) model_.userClose();
       return;
     }
+    if (action == "shortcut") {
+      model_.userShortcut(text);
+      return;
+    }
     forms::Control* c = model_.find(name);
     if (!c) return;
     Act(*c, action, number, text);
@@ -319,6 +327,7 @@ void WebView::userAction(const std::string& name, const std::string& action, int
 
 std::string WebView::geometryJson() const {
   std::string out = "{\"window\":" + JsonString(model_.name()) + ",\"bounds\":" + RectJson(model_.bounds()) +
+                    ",\"client\":" + RectJson(model_.clientBounds()) +
                     ",\"shown\":" + (model_.shown() ? "true" : "false") + ",\"controls\":[";
   bool first = true;
   for (const forms::Control* c : order_) {

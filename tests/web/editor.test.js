@@ -145,6 +145,15 @@ async function perform(page, line, answers, boxes) {
     case 'page':
       await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(${Number(name) + 1})`);
       break;
+    case 'keys': {
+      const inside = await page.evaluate(() => !!document.activeElement.closest('[data-window="main"]'));
+      if (!inside) await page.focus(control('main', 'Button1'));
+      const keys = name.split('+');
+      for (const k of keys.slice(0, -1)) await page.keyboard.down(k === 'Ctrl' ? 'Control' : k);
+      await page.keyboard.press(keys[keys.length - 1].toLowerCase());
+      for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k === 'Ctrl' ? 'Control' : k);
+      break;
+    }
     case 'answer':
       answers.confirm.push(name);
       return;
@@ -216,7 +225,7 @@ test('every control of every window stands at its model place, with its hint', a
       const win = document.querySelector('[data-window="main"]');
       const client = win.querySelector('.pk-client').getBoundingClientRect();
       const outer = win.getBoundingClientRect();
-      out[''] = [client.left, client.top, outer.width, outer.height];
+      out[''] = [client.width, client.height, outer.width, outer.height];
       for (const e of win.querySelectorAll('[data-control]')) {
         const r = e.getBoundingClientRect();
         out[e.dataset.control] = [r.left - client.left, r.top - client.top, r.width, r.height, e.offsetParent !== null,
@@ -224,7 +233,7 @@ test('every control of every window stands at its model place, with its hint', a
       }
       return out;
     });
-    assert.deepEqual(rects[''].slice(2), main.bounds.slice(2), 'the window\'s outer size');
+    assert.deepEqual(rects[''], [...main.client.slice(2), ...main.bounds.slice(2)], 'the window\'s inside and outer size');
     const byName = new Map(main.controls.map((c) => [c.name, c]));
     // A control's place within the window: its parents' places added, and a page's sheet area.
     const origin = (c) => {
@@ -255,6 +264,10 @@ test('every control of every window stands at its model place, with its hint', a
     const shot = await page.$('[data-window="main"]');
     await shot.screenshot({path: path.join(SHOTS, `main-${p + 1}-${caption.replace(/ /g, '-')}.png`)});
   }
+  // The page's zoom scales every place alike: the same page drawn at 150 %.
+  await page.setViewport({width: 1100, height: 900, deviceScaleFactor: 1.5});
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(1)`);
+  await (await page.$('[data-window="main"]')).screenshot({path: path.join(SHOTS, 'main-1-Problem-150.png')});
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -306,6 +319,8 @@ const ROUND_TRIPS = [
   {name: 'boxes: a bad number, the checks before saving, Exit answered No', input: FIXTURES.example,
    script: ['start', 'type Edit11 abc', 'click ButtonSave', 'type Edit11 -2', 'type Edit3 -1', 'click ButtonSave',
             'answer no', 'click Button3']},
+  {name: 'a species file picked by its Browse button, the file saved by Ctrl+S', input: FIXTURES.example,
+   script: ['start', 'page 3', 'choose spec2.dat', 'click Button6', 'type Edit22 edges.dat', 'keys Ctrl+S']},
   {name: 'no input.dat: the start-up error, then Save turns into Save As', input: null,
    script: ['start', 'type Edit11 4', 'choose new.dat', 'click ButtonSave']},
 ];

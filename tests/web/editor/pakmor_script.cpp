@@ -8,6 +8,7 @@
 //   click NAME          a button or a check box
 //   select NAME N       item N of a combo box or a radio group
 //   page N              the main window's page N
+//   keys KEYS           a shortcut of the main window ("Ctrl+S")
 //   answer yes|no       the answer to the next confirmation box
 //   choose NAME|cancel  the answer to the next file dialog: NAME in the current folder
 #include <unistd.h>
@@ -89,6 +90,9 @@ int main() {
         int index = 0;
         in >> index;
         program.main->PageControl1->userSelectPage(index);
+      } else if (command == "keys") {
+        in >> name;
+        program.main->userShortcut(name);
       } else if (command == "answer") {
         in >> name;
         platform.confirmations.push_back(name == "yes");
