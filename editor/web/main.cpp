@@ -49,7 +49,7 @@ Event Parse(const std::string& encoded) {
 class Host {
  public:
   Host() {
-    platform_.handleNextEvent = [this] { HandleNextEvent(); };
+    platform_.handleNextEvent = [this] { handleEvent(); };
     params::SetReplaceHook([](const std::string& written, const std::string& target) {
       const int code = pakmor_web::page::WriteThrough(written, target);
       if (code != 0) throw params::IoError(code);
@@ -58,20 +58,20 @@ class Host {
 
   // Before a folder is opened the window shows its starting state: no start-up read, so the
   // page opens without an error box about a missing input.dat.
-  void ShowInitialWindow() {
-    Create();
+  void showInitialWindow() {
+    create();
     auto start = program_->main->onShow;
     program_->main->onShow = nullptr;
     program_->Start();
     program_->main->onShow = start;
   }
 
-  void Run() {
-    for (;;) HandleNextEvent();
+  void run() {
+    for (;;) handleEvent();
   }
 
  private:
-  void Create() {
+  void create() {
     program_ = std::make_unique<Pakmor>(platform_);
     views_.push_back(std::make_unique<WebView>(*program_->main, platform_));
     views_.push_back(std::make_unique<WebView>(*program_->frmWarning, platform_));
@@ -79,19 +79,19 @@ class Host {
     ended_ = false;
   }
 
-  void Destroy() {
+  void destroy() {
     views_.clear();
     program_.reset();
   }
 
-  void HandleNextEvent() {
+  void handleEvent() {
     const Event e = Parse(pakmor_web::page::NextEvent());
     if (e.kind == "ui") {
       if (WebView* view = platform_.viewFor(e.window)) view->userAction(e.control, e.action, e.number, e.text);
     } else if (e.kind == "start") {
-      StartIn(e.text);
+      startIn(e.text);
     } else if (e.kind == "query") {
-      Answer(e.action);
+      answer(e.action);
     }
     if (program_ && !ended_ && !program_->main->shown()) {
       ended_ = true;
@@ -101,19 +101,19 @@ class Host {
 
   // The page opened a folder: what the program does when it starts there. Unsaved changes are
   // asked about first, as Exit asks.
-  void StartIn(const std::string& folder) {
+  void startIn(const std::string& folder) {
     bool go = platform_.modalDepth() == 0;
     if (go && program_ && !ended_ && program_->main->ButtonSave->enabled())
       go = platform_.confirmationBox("Exit without saving changes?");
     if (go && ::chdir(folder.c_str()) != 0) go = false;
     pakmor_web::page::Reply(go ? "{\"started\":true}" : "{\"started\":false}");
     if (!go) return;
-    Destroy();
-    Create();
+    destroy();
+    create();
     program_->Start();
   }
 
-  void Answer(const std::string& what) {
+  void answer(const std::string& what) {
     if (what == "geometry") {
       std::string out = "[";
       for (std::size_t i = 0; i < views_.size(); ++i) out += (i ? "," : "") + views_[i]->geometryJson();
@@ -135,6 +135,6 @@ int main() {
   ::mkdir(kScratchFolder, 0777);
   ::chdir(kScratchFolder);
   static Host host;
-  host.ShowInitialWindow();
-  host.Run();
+  host.showInitialWindow();
+  host.run();
 }
