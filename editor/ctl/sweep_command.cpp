@@ -149,6 +149,11 @@ class StagingFolder {
   fs::path path_;
 };
 
+// The save's own refusal of a folder, FIFO or device, told before anything is written.
+void RefuseIfNoRegularFile(const fs::path& file) {
+  if (fs::exists(file) && !fs::is_regular_file(file)) throw Failure{file.string() + ": File access denied."};
+}
+
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
@@ -188,6 +193,14 @@ int SweepCommand(std::span<const std::string> arguments) {
         throw Failure{(dir / c.folder).string() + " exists (--force writes over it)"};
     if (fs::exists(fs::symlink_status(dir / "sweep.csv")))
       throw Failure{(dir / "sweep.csv").string() + " exists (--force writes over it)"};
+  } else {
+    // What --force writes over must be replaceable, or the sweep would stop after its first folders.
+    for (const Combination& c : combinations) {
+      if (fs::exists(dir / c.folder) && !fs::is_directory(dir / c.folder))
+        throw Failure{(dir / c.folder).string() + " is not a folder"};
+      RefuseIfNoRegularFile(dir / c.folder / "input.dat");
+    }
+    RefuseIfNoRegularFile(dir / "sweep.csv");
   }
 
   // The read's messages are told once, not once per combination.

@@ -382,6 +382,11 @@ std::vector<Case> SweepCases() {
        With(in, {{"runs/BLM_1/input.dat", "old"}, {"runs/BLM_1/keep.txt", "mine"}}), "runs/BLM_1/input.dat\n", "", 0,
        {{"runs/BLM_1/input.dat", SweptExample("BLM_1", {})},
         {"runs/sweep.csv", "folder,SCENNAME,BLM\nBLM_1,output_BLM_1,1\n"}}},
+      // What --force cannot write over is found before the first folder is written.
+      {"SweepForcedOntoAFileWhereAFolderGoes", {"sweep", "input.dat", "BLM=1,2", "--into", "runs", "--force"},
+       With(in, {{"runs/BLM_1/", ""}, {"runs/BLM_2", "a file"}}), "", "pakmorctl: runs/BLM_2 is not a folder\n", 1, {}},
+      {"SweepForcedOntoAFifo", {"sweep", "input.dat", "BLM=1,2", "--into", "runs", "--force"},
+       With(in, {{"runs/BLM_2/input.dat|", ""}}), "", "pakmorctl: runs/BLM_2/input.dat: File access denied.\n", 1, {}},
       {"SweepValueThatMakesNoFolder", {"sweep", "input.dat", "INPUTDIR=a/b", "--into", "runs"}, in, "",
        "pakmorctl: INPUTDIR=a/b: the value cannot be part of a folder name\n", 1, {}},
       {"SweepWithoutInto", {"sweep", "input.dat", "BLM=1"}, in, "", "", 2, {}},
