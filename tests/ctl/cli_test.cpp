@@ -190,6 +190,9 @@ std::vector<Case> SetCases() {
   return {
       {"SetEditBoxInPlace", {"set", "input.dat", "NUMREPS=20"}, in, "", "", 0,
        {{"input.dat", Edited(e, {{"NUMREPS 10", "NUMREPS 20"}})}}},
+      // A name as long as a folder holds is saved in place as well as read.
+      {"SetFileOfTheLongestName", {"set", std::string(255, 'n'), "NUMREPS=20"}, {{std::string(255, 'n'), e}}, "", "",
+       0, {{std::string(255, 'n'), Edited(e, {{"NUMREPS 10", "NUMREPS 20"}})}}},
       {"SetEditBoxesToAnotherFile", set({"BLM=0.5", "PROP=25e-2", "SCENNAME=calib", "INPUTDIR=data"}), in, "", "", 0,
        out({{"BLM  1.00000000000000E+0000", "BLM  5.00000000000000E-0001"},
             {"PROP  5.00000000000000E-0001", "PROP  2.50000000000000E-0001"},

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <climits>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,6 +253,14 @@ TEST_F(TempDir, AtomicWriteReplacesTheFileWholeAndKeepsItsMode) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(Entries(), Strings{"input.dat"});
+}
+
+TEST_F(TempDir, AtomicWriteTakesTheLongestNameAFolderHolds) {
+  const std::string name(NAME_MAX, 'n');
+  Make(name, "old");
+  WriteWholeFile(Path(name), "new");
+  EXPECT_EQ(Slurp(Path(name)), "new");
+  EXPECT_EQ(Entries(), Strings{name});
 }
 
 TEST_F(TempDir, AtomicWriteOfANewFileUsesTheUmask) {
