@@ -1,0 +1,135 @@
+// Everything the operating system decides, for the converter: files, replacing an output
+// whole, file identity, interrupts, the terminal, memory reservations and the processors.
+// One implementation per system (platform_posix.cpp, platform_windows.cpp); no other file
+// of the converter includes a system header. File names and arguments are UTF-8 bytes on
+// every system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorbel::platform {
+
+// ---- the process ----------------------------------------------------------------------
+
+// Called once, first thing. Makes a write to a pipe whose reader has gone away an error of
+// that write (never a signal that ends the process); installs the interrupt cleanup: on an
+// interrupt (POSIX: SIGINT, SIGTERM, SIGHUP; Windows: Ctrl-C, Ctrl-Break, the console
+// closing) every registered temporary file is removed, then the process ends as that
+// interrupt ends it (POSIX: the signal's own status). Standard output and standard error
+// write their bytes unchanged (no CR added before LF).
+void prepare_process();
+
+// The command line as UTF-8 texts, argument 0 first (Windows: from the wide-character
+// command line, whatever the code page; POSIX: argv as it is).
+std::vector<std::string> arguments(int argc, char** argv);
+
+// The processors this process may run on (its affinity), at least 1.
+unsigned processor_count();
+
+// ---- files ----------------------------------------------------------------------------
+
+// An open file: a descriptor on POSIX, a HANDLE on Windows, as an integer.
+using File = std::intptr_t;
+inline constexpr File kNoFile = -1;
+
+// Opens an existing file for reading; kNoFile when it cannot be opened (missing, no
+// permission). Must not wait on a FIFO with no writer any longer than a plain open does.
+File open_for_reading(const std::string& name);
+
+// The size of a regular file open as f; -1 for anything else (a pipe, a console, a device).
+long long regular_size(File f);
+
+// Reads up to n bytes; returns the count read, 0 at the end, -1 on an error. A read
+// interrupted before it got anything is retried.
+long long read_some(File f, char* buffer, std::size_t n);
+
+// Writes all n bytes; false on any error (a full disk, a reader that has gone away).
+bool write_all(File f, const char* bytes, std::size_t n);
+
+// Writes all n bytes at byte offset `at` of a regular file, without moving or using its
+// current position; false on any error.
+bool write_all_at(File f, const char* bytes, std::size_t n, long long at);
+
+// Closes; false when closing reports an error (a write error found late). Never retried.
+bool close(File f);
+
+// True when `path` names the very file open as f, whatever the spelling of the path
+// (symbolic and hard links followed): POSIX compares device and inode, Windows the volume
+// serial number and the file index. False when `path` names nothing.
+bool same_file(File f, const std::string& path);
+
+// ---- outputs written whole or not at all ------------------------------------------------
+
+// An output under way.
+struct Output {
+    File file = kNoFile;
+    bool regular = false;    // a regular file (write_all_at works on it)
+    std::string target;      // the file that commit_output replaces (symbolic links followed)
+    std::string temporary;   // the temporary file written instead; empty when written directly
+};
+
+// Starts writing the output `name`; false when it cannot be created (nothing is then
+// left behind).
+// - When `name` is a regular file or names nothing yet: creates a new temporary file in
+//   the folder of the final target (the end of any chain of symbolic links, which stay as
+//   they are), which commit_output renames over the target. An existing target must be
+//   writable by this user, else false; its permissions (and, where allowed, owner and
+//   group) are given to the temporary file. The temporary file is registered: an
+//   interrupt or discard_temporaries removes it.
+// - Anything else (a device such as /dev/null or NUL, a FIFO, a console, standard output
+//   named by a path): opened for writing directly, created or emptied as by a plain open
+//   for writing; out.temporary stays empty.
+bool create_output(const std::string& name, Output& out);
+
+// Finishes an output: closes it and, for a temporary file, puts it in place of the target
+// in one step (POSIX rename; Windows MoveFileEx with replace, or ReplaceFile), then
+// unregisters it. False on any failure: the temporary file is then removed and the target
+// is as it was.
+bool commit_output(Output& out);
+
+// Closes the output without putting it in place: a temporary file is removed and
+// unregistered, a direct output is just closed. For a failed run.
+void discard_output(Output& out);
+
+// Removes every registered temporary file, from any thread; for the way out of a failure,
+// after which the process ends. Must not allocate memory.
+void discard_temporaries();
+
+// While interrupts are held, an interrupt waits and takes effect when they are released
+// (it then still removes what is registered and ends the process). Held around putting a
+// run's outputs in place, so that an interrupt leaves all of them done or none.
+void hold_interrupts();
+void release_interrupts();
+
+// ---- the terminal -----------------------------------------------------------------------
+
+// True when standard error is a terminal (a console on Windows) on which a line can be
+// redrawn in place with "\r" and erased with the sequence ESC [ K (Windows: enable virtual
+// terminal processing; false when it cannot be enabled).
+bool error_stream_is_terminal();
+
+// Columns of the terminal of standard error; 0 when unknown.
+unsigned error_stream_width();
+
+// Writes the bytes to standard error unbuffered, ignoring failures (interruptions retried).
+void write_error_stream(const char* bytes, std::size_t n);
+
+// ---- memory -----------------------------------------------------------------------------
+
+// Reserves `bytes` of zeroed memory for a large array that fills from its start: the
+// system should take real memory only as the pages are first written. Null when the
+// address space cannot be had. `bytes` is a multiple of 2 MiB; the result is aligned to
+// 2 MiB when the system allows (large pages asked for where available).
+void* reserve_memory(std::size_t bytes);
+
+// Grows a reservation from `old_bytes` to `new_bytes`, keeping its content; it may move.
+// Null when it cannot (the old one then stays valid).
+void* grow_memory(void* memory, std::size_t old_bytes, std::size_t new_bytes);
+
+// Gives a reservation back.
+void release_memory(void* memory, std::size_t bytes);
+
+}  // namespace zorbel::platform
