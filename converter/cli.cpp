@@ -2,9 +2,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include "console.hpp"
 #include "debug_log.hpp"
+#include "io.hpp"
 #include "numbers.hpp"
+#include "platform.hpp"
 #include "zorbel.hpp"
 
 const char* const sVersionString = "Tarsel matrix converter v1.2";
@@ -16,7 +23,9 @@ constexpr const char* kCreditText = "Written by the Tarsel tools developers";
 constexpr const char* kContactText = "tarsel-tools@example.org";
 }  // namespace
 
-int run(int argc, char** argv) {
+namespace {
+
+int run_conversion(const std::vector<std::string>& argv) {
     say("\n        ");
     say(sVersionString);
     say(" \n\n   ");
@@ -24,11 +33,12 @@ int run(int argc, char** argv) {
     say("\n\n   ");
     say(kContactText);
     say("\n\n");
-    const int nargs = argc - 1;
+    const int nargs = static_cast<int>(argv.size()) - 1;
     if (nargs < 3) display_usage();
     const std::int32_t type = read_int_argument(argv[1]);
-    const std::string input = argv[2];
-    const std::string output = argv[3];
+    const std::string& input = argv[2];
+    const std::string& output = argv[3];
+    set_input_name(input);
     open_debug_log();
     if (type < 1 || type > 5) display_usage();
     switch (type) {
@@ -47,14 +57,29 @@ int run(int argc, char** argv) {
         ExecuteMatrixConversion_order(input, output, type);
         break;
     }
-    finish_debug_log();
     std::fflush(stdout);
     return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    platform::prepare_process();
+    try {
+        const std::vector<std::string> args = platform::arguments(argc, argv);
+        return run_conversion(args);
+    } catch (const std::bad_alloc&) {
+        abort_not_enough_memory();
+    } catch (const std::system_error&) {
+        // A thread that could not start where no fewer would do.
+        abort_not_enough_memory();
+    }
 }
 
 }  // namespace zorbel
 
 void display_usage() {
+    zorbel::discard_outputs();
     std::fflush(stdout);
     std::fputs("\n"
                "NOTE: Input field order is assumed to be species,pu,amount\n"

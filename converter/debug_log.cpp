@@ -2,7 +2,7 @@
 
 #include "io.hpp"
 
-std::FILE* debugfp = nullptr;
+zorbel::OutputFile* debugfp = nullptr;
 std::string sDebugLine;
 
 namespace zorbel {
@@ -13,24 +13,21 @@ constexpr const char* kDebugLogName = "debug_log.txt";
 
 void open_debug_log() {
     if (iDebugSort != 1) return;
-    debugfp = std::fopen(kDebugLogName, "w");
-    if (!debugfp) abort_cannot_create(kDebugLogName);
-    std::fputs("main start\n\n", debugfp);
+    static OutputFile log;
+    if (!log.create(kDebugLogName)) abort_cannot_create(kDebugLogName);
+    debugfp = &log;
+    debugfp->write("main start\n\n");
 }
 
 void write_debug_line() {
-    if (!debugfp) return;
-    if (std::fwrite(sDebugLine.data(), 1, sDebugLine.size(), debugfp) != sDebugLine.size()) abort_cannot_write(kDebugLogName);
+    if (debugfp) debugfp->write(sDebugLine);
 }
 
 void finish_debug_log() {
     if (!debugfp) return;
-    std::FILE* f = debugfp;
+    debugfp->write("\nmain end\n");
+    debugfp->flush();
     debugfp = nullptr;
-    bool ok = std::fputs("\nmain end\n", f) >= 0;
-    ok = std::fflush(f) == 0 && ok && !std::ferror(f);
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) abort_cannot_write(kDebugLogName);
 }
 
 }  // namespace zorbel

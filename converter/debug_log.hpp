@@ -4,13 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "io.hpp"
 
 inline constexpr std::int32_t iDebugSort = ZORBEL_DEBUG_SORT;
 
-// The debug log "debug_log.txt" while the switch is on and the log is open, else null.
-extern std::FILE* debugfp;
+// The debug log "debug_log.txt" while the switch is on and the log is open, else null. An
+// output like any other: put in place with the run's outputs, removed on a failure.
+extern zorbel::OutputFile* debugfp;
 // Each trace line is formatted here, then written to the debug log.
 extern std::string sDebugLine;
 
@@ -20,7 +22,7 @@ namespace zorbel {
 void open_debug_log();
 // Writes sDebugLine to the debug log.
 void write_debug_line();
-// Writes the log's closing line and closes it, before the conversion reports success.
+// Writes the log's closing line, before the conversion reports success.
 void finish_debug_log();
 
 }  // namespace zorbel

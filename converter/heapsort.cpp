@@ -1,7 +1,5 @@
 #include "heapsort.hpp"
 
-#include <sys/mman.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "debug_log.hpp"
 #include "numbers.hpp"
+#include "platform.hpp"
 
 namespace {
 
@@ -150,22 +149,12 @@ inline void sift_hole(std::uint64_t* a, std::size_t hole, std::size_t bottom, st
 }  // namespace
 
 SortItems::SortItems(std::size_t count) : count_(count) {
+    // Room for one more item past the end (read by the sift-down) and the offset.
     std::size_t bytes = (count + 1) * sizeof(std::uint64_t) + 64;
-    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    mapping_bytes_ = bytes + kHugePage;
-    // Address space only: pages are taken as the items are written.
-    void* raw = ::mmap(nullptr, mapping_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                       -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    mapping_ = raw;
-    // Aligned to 2 MiB inside the mapping.
-    auto base = reinterpret_cast<std::uintptr_t>(raw);
-    std::uintptr_t aligned = (base + kHugePage - 1) / kHugePage * kHugePage;
-#ifdef MADV_HUGEPAGE
-    // A few small items are not worth a huge page to clear.
-    if (bytes >= kHugePageWorthy) ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-#endif
-    items_ = reinterpret_cast<std::uint64_t*>(aligned + kItemsOffset);
+    mapping_bytes_ = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    mapping_ = platform::reserve_memory(mapping_bytes_);
+    if (!mapping_) throw std::bad_alloc();
+    items_ = reinterpret_cast<std::uint64_t*>(static_cast<char*>(mapping_) + kItemsOffset);
 }
 
 SortItems::~SortItems() { release(); }
@@ -182,7 +171,7 @@ SortItems& SortItems::operator=(SortItems&& other) noexcept {
 }
 
 void SortItems::release() {
-    if (mapping_) ::munmap(mapping_, mapping_bytes_);
+    if (mapping_) platform::release_memory(mapping_, mapping_bytes_);
     mapping_ = nullptr;
     items_ = nullptr;
     count_ = 0;

@@ -31,10 +31,6 @@ inline std::uint64_t make_item(std::int32_t key, std::uint32_t index) {
 inline std::int32_t item_key(std::uint64_t item) { return static_cast<std::int32_t>(item >> 32); }
 inline std::uint32_t item_index(std::uint64_t item) { return static_cast<std::uint32_t>(item); }
 
-// Arrays at least this large ask for transparent huge pages: fewer misses of the page
-// tables in the sort, but each huge page is cleared whole when first touched.
-inline constexpr std::size_t kHugePageWorthy = std::size_t{8} << 20;
-
 // Room for sort items laid out for the heap (huge pages asked for), address space only
 // until the items are written. Owns its memory; the room never grows.
 class SortItems {

@@ -1,11 +1,6 @@
 #include "io.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -22,78 +17,79 @@ constexpr std::size_t kOutputBuffer = 1 << 16;
 constexpr std::size_t kInputBuffer = 1 << 20;
 constexpr std::size_t kSmallestInputBuffer = 1 << 12;
 
-// Open outputs, so that a failure exit leaves what was written so far in place.
+// The run's open outputs, in the order they were created. Never freed: an output may be
+// unregistered by a destructor at exit.
 std::mutex g_open_mutex;
-std::vector<OutputFile*> g_open_outputs;
+std::vector<OutputFile*>& open_outputs() {
+    static auto* outputs = new std::vector<OutputFile*>;
+    return *outputs;
+}
 
 void register_output(OutputFile* f) {
     std::lock_guard<std::mutex> lock(g_open_mutex);
-    g_open_outputs.push_back(f);
+    open_outputs().push_back(f);
 }
 
 void unregister_output(OutputFile* f) {
     std::lock_guard<std::mutex> lock(g_open_mutex);
-    for (auto it = g_open_outputs.begin(); it != g_open_outputs.end(); ++it) {
+    auto& outputs = open_outputs();
+    for (auto it = outputs.begin(); it != outputs.end(); ++it) {
         if (*it == f) {
-            g_open_outputs.erase(it);
+            outputs.erase(it);
             return;
         }
     }
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
+// The input being converted, for the memory message.
+const std::string* g_input_name = nullptr;
+
+void say_raw(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
 }  // namespace
 
-void abort_program(const std::string& message) {
+void abort_program(std::string_view before, std::string_view name, std::string_view after) {
     // The message starts on a clean line, also where both streams share a terminal.
     progress::erase_for_exit();
     {
+        // A failure while the lock is held (none allocates or writes) cannot happen, so
+        // waiting for it is safe; other threads may still be writing, and are ended below.
         std::lock_guard<std::mutex> lock(g_open_mutex);
-        for (OutputFile* f : g_open_outputs) f->flush_quietly();
+        for (OutputFile* f : open_outputs())
+            if (f->file_.temporary.empty()) f->flush_quietly();
+        platform::discard_temporaries();
     }
-    std::fwrite(message.data(), 1, message.size(), stdout);
-    // Every stream (standard output, the debug log) flushed by hand, then out at once: the
-    // failure may come from a writer thread while the sort still runs on the main one.
+    say_raw(before);
+    say_raw(name);
+    say_raw(after);
+    say_raw("\nAborting Program.");
+    // Every stream flushed by hand, then out at once: the failure may come from a writer
+    // thread while the sort still runs on the main one.
     std::fflush(nullptr);
     std::_Exit(1);
 }
 
-void abort_cannot_write(const std::string& name) {
-    abort_program("cannot write output matrix file " + name + "\nAborting Program.");
-}
+void abort_cannot_write(const std::string& name) { abort_program("cannot write output matrix file ", name); }
 
-void abort_cannot_create(const std::string& name) {
-    abort_program("cannot create output matrix file " + name + "\nAborting Program.");
+void abort_cannot_create(const std::string& name) { abort_program("cannot create output matrix file ", name); }
+
+void abort_not_enough_memory() {
+    abort_program("not enough memory to convert input matrix file ", g_input_name ? *g_input_name : std::string_view());
 }
 
 OutputFile::~OutputFile() {
-    if (fd_ >= 0) {
+    if (file_.file != platform::kNoFile) {
         unregister_output(this);
-        ::close(fd_);
+        platform::discard_output(file_);
     }
 }
 
 bool OutputFile::create(const std::string& name) {
     name_ = name;
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) return false;
-    struct stat st;
-    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     cap_ = kOutputBuffer;
     buf_.reset(new char[cap_]);
     len_ = 0;
+    if (!platform::create_output(name, file_)) return false;
     register_output(this);
     return true;
 }
@@ -102,52 +98,50 @@ void OutputFile::flush() {
     if (len_ == 0) return;
     std::size_t n = len_;
     len_ = 0;
-    if (!write_all(fd_, buf_.get(), n)) abort_cannot_write(name_);
+    if (!platform::write_all(file_.file, buf_.get(), n)) abort_cannot_write(name_);
 }
 
 void OutputFile::write_through(const char* p, std::size_t n) {
-    if (!write_all(fd_, p, n)) abort_cannot_write(name_);
+    if (!platform::write_all(file_.file, p, n)) abort_cannot_write(name_);
 }
 
 void OutputFile::write_at(const char* p, std::size_t n, long long off) {
-    while (n > 0) {
-        ssize_t w = ::pwrite(fd_, p, n, static_cast<off_t>(off));
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            abort_cannot_write(name_);
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        off += w;
-    }
+    if (!platform::write_all_at(file_.file, p, n, off)) abort_cannot_write(name_);
 }
 
 void OutputFile::flush_quietly() {
-    if (fd_ >= 0 && len_ > 0) {
-        write_all(fd_, buf_.get(), len_);
+    if (file_.file != platform::kNoFile && len_ > 0) {
+        platform::write_all(file_.file, buf_.get(), len_);
         len_ = 0;
     }
 }
 
-void OutputFile::close() {
-    if (fd_ < 0) return;
-    flush();
-    unregister_output(this);
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) abort_cannot_write(name_);
+void commit_outputs() {
+    std::vector<OutputFile*> outputs;
+    {
+        std::lock_guard<std::mutex> lock(g_open_mutex);
+        outputs = open_outputs();
+    }
+    for (OutputFile* f : outputs) f->flush();
+    platform::hold_interrupts();
+    for (OutputFile* f : outputs) {
+        unregister_output(f);
+        if (!platform::commit_output(f->file_)) abort_cannot_write(f->name_);
+    }
+    platform::release_interrupts();
 }
 
-InputFile::~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
+void set_input_name(const std::string& input) { g_input_name = &input; }
+
+void discard_outputs() { platform::discard_temporaries(); }
+
+InputFile::~InputFile() { close(); }
 
 bool InputFile::open(const std::string& name) {
     name_ = name;
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
-    struct stat st;
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) regular_size_ = st.st_size;
+    fd_ = platform::open_for_reading(name);
+    if (fd_ == platform::kNoFile) return false;
+    regular_size_ = platform::regular_size(fd_);
     // A small file gets a buffer of its own size: one read, and nothing large to clear.
     cap_ = kInputBuffer;
     if (regular_size_ >= 0 && static_cast<unsigned long long>(regular_size_) < kInputBuffer)
@@ -157,8 +151,8 @@ bool InputFile::open(const std::string& name) {
 }
 
 void InputFile::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (fd_ != platform::kNoFile) platform::close(fd_);
+    fd_ = platform::kNoFile;
 }
 
 bool InputFile::fill(std::size_t want) {
@@ -181,11 +175,8 @@ bool InputFile::fill(std::size_t want) {
     }
     std::size_t before = end_;
     while (end_ < want || end_ == before) {
-        ssize_t r = ::read(fd_, buf_.get() + end_, cap_ - end_);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            abort_program("cannot read input matrix file " + name_ + "\nAborting Program.");
-        }
+        long long r = platform::read_some(fd_, buf_.get() + end_, cap_ - end_);
+        if (r < 0) abort_program("cannot read input matrix file ", name_);
         if (r == 0) {
             eof_ = true;
             break;
@@ -247,18 +238,13 @@ bool InputFile::next_block(const char*& begin, const char*& end, std::size_t wan
     }
 }
 
-bool same_file(int fd, const std::string& path) {
-    struct stat a, b;
-    if (::fstat(fd, &a) != 0 || ::stat(path.c_str(), &b) != 0) return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 void open_input(InputFile& in, const std::string& input, std::initializer_list<const std::string*> outputs) {
-    if (!in.open(input)) abort_program("input matrix file " + input + " not found\nAborting Program.");
+    set_input_name(input);
+    if (!in.open(input)) abort_program("input matrix file ", input, " not found");
     progress::start(in.regular_size());
     for (const std::string* output : outputs)
-        if (same_file(in.fd(), *output))
-            abort_program("input and output matrix files are the same file " + *output + "\nAborting Program.");
+        if (platform::same_file(in.file(), *output))
+            abort_program("input and output matrix files are the same file ", *output);
 }
 
 }  // namespace zorbel

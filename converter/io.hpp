@@ -1,5 +1,5 @@
 // File access for the converter: whole-line reading of any length in large blocks,
-// buffered output with every write checked, and the failure exit.
+// buffered outputs put in place whole at the end of a run, and the failure exit.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +9,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform.hpp"
+
 namespace zorbel {
 
-// Prints `message` (which ends with "Aborting Program." and no line end) on standard
-// output after flushing every open output file, and ends the process with status 1.
-[[noreturn]] void abort_program(const std::string& message);
+// Prints the failure message `before` + `name` + `after`, then "\nAborting Program.", on
+// standard output and ends the process with status 1. Before that the progress line is
+// erased, outputs written directly get what is buffered, and every temporary output is
+// removed, so that the run's outputs are as they were before it. From any thread; it
+// allocates nothing, so it also serves when memory has run out.
+[[noreturn]] void abort_program(std::string_view before, std::string_view name, std::string_view after = "");
 [[noreturn]] void abort_cannot_write(const std::string& name);
 [[noreturn]] void abort_cannot_create(const std::string& name);
+// Memory or a thread could not be had: the message names the input being converted.
+[[noreturn]] void abort_not_enough_memory();
 
+// An output of the run: written to a temporary file beside it (or directly, when it is no
+// regular file), buffered, every write checked; put in place by commit_outputs.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -24,9 +33,9 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates or replaces the file; false when it cannot be created.
+    // False when the output cannot be created.
     bool create(const std::string& name);
-    bool is_regular() const { return regular_; }
+    bool is_regular() const { return file_.regular; }
 
     void write(const char* p, std::size_t n) {
         if (n == 0) return;
@@ -43,24 +52,33 @@ public:
     void write(std::string_view s) { write(s.data(), s.size()); }
     // Writes `n` bytes at file offset `off` (a regular file only), past the buffer.
     void write_at(const char* p, std::size_t n, long long off);
-    // Flushes and closes; a failure at either step aborts with the write message.
-    void close();
+    // Writes out what is buffered now; a failure aborts with the write message.
+    void flush();
     // Flushes what is buffered, ignoring errors: used on the way out of a failure.
     void flush_quietly();
 
-    // Writes out what is buffered now.
-    void flush();
-
 private:
+    friend void commit_outputs();
+    friend void abort_program(std::string_view, std::string_view, std::string_view);
     void write_through(const char* p, std::size_t n);
 
-    int fd_ = -1;
-    bool regular_ = false;
+    platform::Output file_;
     std::string name_;
     std::unique_ptr<char[]> buf_;
     std::size_t cap_ = 0;
     std::size_t len_ = 0;
 };
+
+// The run is complete: flushes every output and puts each in place, in the order they
+// were created, with interrupts held so that all or none are replaced. A failure aborts
+// with the write message of that output.
+void commit_outputs();
+
+// The input being converted, named by the memory message (the text must outlive the run).
+void set_input_name(const std::string& input);
+
+// Removes every temporary output (the run ends without a conversion, e.g. with the usage).
+void discard_outputs();
 
 class InputFile {
 public:
@@ -71,7 +89,8 @@ public:
 
     // False when the file cannot be opened.
     bool open(const std::string& name);
-    int fd() const { return fd_; }
+    const std::string& name() const { return name_; }
+    platform::File file() const { return fd_; }
     // Size of a regular file, -1 otherwise.
     long long regular_size() const { return regular_size_; }
 
@@ -87,7 +106,7 @@ private:
     // Reads more after compacting; false at the end of the file.
     bool fill(std::size_t want);
 
-    int fd_ = -1;
+    platform::File fd_ = platform::kNoFile;
     long long regular_size_ = -1;
     std::string name_;
     std::unique_ptr<char[]> buf_;
@@ -97,9 +116,6 @@ private:
     bool eof_ = false;
     unsigned long long read_ = 0;  // bytes read so far
 };
-
-// True when `path` names the same file (device and inode) as the open descriptor `fd`.
-bool same_file(int fd, const std::string& path);
 
 // Opens the input, or ends the run with the not-found message; then, before anything is
 // created, ends the run when any of `outputs` is the input itself.

@@ -28,7 +28,12 @@ enum class SortKey { planning_unit, species };
 struct OrderJob {
     FieldOrder fields;
     SortKey key;
+    bool make_items;  // sort items made while reading (not for the traced sorts)
 };
+
+// The sort items index records with 32 bits, so no input may hold more records (a test
+// build sets a small limit to see the refusal).
+constexpr std::uint64_t kMaxRecords = ZORBEL_MAX_RECORDS;
 
 inline std::int32_t key_of(const MatrixRecord& r, SortKey key) { return key == SortKey::planning_unit ? r.pu : r.species; }
 
@@ -130,15 +135,23 @@ struct RecordsRead {
     SortItems items;             // made on the way, or empty when they are still to make
 };
 
-// Reads every record after the header line, in file order, into `store`. When `items`
-// has room for every record, each one's sort item is made on the way; if the input grows
-// past that room while it is read, the items are dropped and made afterwards instead.
-RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job, SortItems items) {
+// The records a regular file will hold, judged from its first block of `bytes` bytes with
+// `count` records, with a margin: room is reserved for that many, in proportion to the need.
+std::size_t expected_records(const InputFile& in, std::size_t count, std::size_t bytes) {
+    const double per_byte = static_cast<double>(count) / static_cast<double>(bytes > 0 ? bytes : 1);
+    const double expected = per_byte * static_cast<double>(in.regular_size()) * 1.1 + 1024;
+    return std::max(count, std::min(record_bound(in), static_cast<std::size_t>(expected)));
+}
+
+// Reads every record after the header line, in file order, into `store`. For a regular
+// file the room for the records (and, with job.make_items, their sort items, made on the
+// way) is judged from the first block; when more records come the store grows, and the
+// items are dropped, to be made afterwards. A pipe's items are always made afterwards.
+RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job) {
     const unsigned workers = worker_count();
     constexpr std::size_t kPiece = std::size_t{4} << 20;
-    store.reserve(record_bound(in));
     RecordsRead got;
-    got.items = std::move(items);
+    bool first = true;
     std::vector<std::size_t> counts(workers), texts(workers);
     const char* b;
     const char* e;
@@ -151,6 +164,13 @@ RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job,
             offsets[t] = got.count;
             got.count += counts[t];
         }
+        if (got.count > kMaxRecords) abort_program("too many records in input matrix file ", in.name());
+        if (first && in.regular_size() >= 0) {
+            const std::size_t expected = expected_records(in, got.count, static_cast<std::size_t>(e - b));
+            store.reserve(expected);
+            if (job.make_items) got.items = SortItems(expected);
+        }
+        first = false;
         store.reserve(got.count);
         if (!got.items.empty() && got.count > got.items.size()) got.items = SortItems();
         const RecordSink sink{store.data(), got.items.data(), job};
@@ -268,22 +288,24 @@ void sort_and_write(OutputFile& out, const std::string& output, const SortedReco
     heap_build(items, n);
     // Writing beside the sort pays for its thread only on a long output.
     constexpr std::size_t kTailWriterRecords = std::size_t{1} << 16;
+    std::thread writer;
     if (out.is_regular() && n >= kTailWriterRecords && worker_count() >= 2) {
         out.flush();
         const long long header = static_cast<long long>(kRelationalHeader.size());
         TailWriter tail(out, sorted, header + static_cast<long long>(text_bytes));
-        std::thread writer([&tail] { tail.run(); });
-        const FinalWatch watch = tail.watch();
-        heap_extract(items, n, &watch);
-        writer.join();
-        if (tail.text_start() != header) abort_cannot_write(output);
-    } else {
-        heap_extract(items, n);
-        const MatrixRecord* records = sorted.records;
-        write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
-            return records[item_index(items[i])];
-        });
+        if (start_thread(writer, [&tail] { tail.run(); })) {
+            const FinalWatch watch = tail.watch();
+            heap_extract(items, n, &watch);
+            writer.join();
+            if (tail.text_start() != header) abort_cannot_write(output);
+            return;
+        }
     }
+    heap_extract(items, n);
+    const MatrixRecord* records = sorted.records;
+    write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
+        return records[item_index(items[i])];
+    });
 }
 
 }  // namespace
@@ -307,13 +329,12 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
     // The first line is a header whatever it holds.
     std::string_view header;
     in.next_line(header);
-    const OrderJob job{conversion_type == 4 ? FieldOrder::pu_first : FieldOrder::species_first,
-                       conversion_type == 3 ? SortKey::species : SortKey::planning_unit};
     // The traced sorts work on the records themselves, so no items are made.
     const bool sort_items = iDebugSort != 1;
-    const bool sized = in.regular_size() >= 0;
+    const OrderJob job{conversion_type == 4 ? FieldOrder::pu_first : FieldOrder::species_first,
+                       conversion_type == 3 ? SortKey::species : SortKey::planning_unit, sort_items};
     RecordStore store;
-    RecordsRead got = read_records(in, store, job, sort_items && sized ? SortItems(record_bound(in)) : SortItems());
+    RecordsRead got = read_records(in, store, job);
     const std::size_t n = got.count;
     in.close();
     progress::reading_done();
@@ -335,8 +356,9 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
         got.items = SortItems();
     }
 
-    out.close();
+    out.flush();
     finish_debug_log();
+    commit_outputs();
     progress::finish();
     say("conversion finished\n");
     say_count(static_cast<std::int64_t>(n), " records processed\n");

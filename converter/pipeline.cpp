@@ -1,19 +1,10 @@
 #include "pipeline.hpp"
 
-#include <sched.h>
+#include "platform.hpp"
 
 namespace zorbel {
 
-unsigned worker_count() {
-    unsigned n = 0;
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    if (n == 0) n = std::thread::hardware_concurrency();
-    return std::clamp(n, 1u, 8u);
-}
+unsigned worker_count() { return std::clamp(platform::processor_count(), 1u, 8u); }
 
 std::vector<Span> split_lines(const char* b, const char* e, unsigned parts) {
     std::vector<Span> out(parts);

@@ -6,22 +6,55 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "io.hpp"
 
 namespace zorbel {
 
 // The processors this process may use, from 1 to 8.
 unsigned worker_count();
 
-// Calls work(t) for t in [0, count), work(0) on the calling thread.
+// Runs f; running out of memory or threads in it ends the run with the memory message
+// (no exception may leave a thread, nor unwind past threads still running).
+template <class F>
+void run_guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        abort_not_enough_memory();
+    } catch (const std::system_error&) {
+        abort_not_enough_memory();
+    }
+}
+
+// Runs body on a new thread; false when no thread can start (the caller then does the work
+// itself). Running out of memory inside it ends the run with the memory message.
+template <class F>
+bool start_thread(std::thread& thread, F&& body) {
+    try {
+        thread = std::thread([body]() mutable { run_guarded(body); });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Calls work(t) for t in [0, count), work(0) on the calling thread, and on it too every
+// part whose thread could not start: fewer threads rather than a failure.
 template <class F>
 void run_parallel(unsigned count, F&& work) {
-    std::vector<std::thread> threads;
-    threads.reserve(count > 0 ? count - 1 : 0);
-    for (unsigned t = 1; t < count; ++t) threads.emplace_back([&work, t] { work(t); });
-    if (count > 0) work(0);
-    for (auto& th : threads) th.join();
+    std::vector<std::thread> threads(count > 0 ? count - 1 : 0);
+    unsigned started = 1;
+    while (started < count && start_thread(threads[started - 1], [&work, t = started] { work(t); })) ++started;
+    run_guarded([&] {
+        if (count > 0) work(0);
+        for (unsigned t = started; t < count; ++t) work(t);
+    });
+    for (unsigned t = 1; t < started; ++t) threads[t - 1].join();
 }
 
 struct Span {

@@ -122,7 +122,8 @@ void write_error_stream(const char* bytes, std::size_t n);
 // Reserves `bytes` of zeroed memory for a large array that fills from its start: the
 // system should take real memory only as the pages are first written. Null when the
 // address space cannot be had. `bytes` is a multiple of 2 MiB; the result is aligned to
-// 2 MiB when the system allows (large pages asked for where available).
+// 2 MiB when the system allows. Large pages are asked for where available, from 8 MiB on:
+// fewer misses of the page tables in the sort, but each is cleared whole when first touched.
 void* reserve_memory(std::size_t bytes);
 
 // Grows a reservation from `old_bytes` to `new_bytes`, keeping its content; it may move.

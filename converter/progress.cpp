@@ -1,15 +1,14 @@
 #include "progress.hpp"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+
+#include "pipeline.hpp"
+#include "platform.hpp"
 
 namespace zorbel::progress {
 
@@ -44,17 +43,8 @@ State& state() {
     return s;
 }
 
-void put(const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(2, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;  // a line nobody can see is no failure of the conversion
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
+// A line nobody can see is no failure of the conversion: errors are ignored.
+void put(const char* p, std::size_t n) { platform::write_error_stream(p, n); }
 
 // Called with the mutex held.
 void erase(State& s) {
@@ -72,8 +62,8 @@ void draw(State& s) {
     std::string text = line_text({detail::bytes_read.load(std::memory_order_relaxed), s.total,
                                   detail::records.load(std::memory_order_relaxed), seconds, sort_seconds});
     // A line wider than the terminal would wrap, and only its last row would be erased.
-    winsize ws{};
-    if (::ioctl(2, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 && text.size() >= ws.ws_col) text.resize(ws.ws_col - 1u);
+    const unsigned width = platform::error_stream_width();
+    if (width > 1 && text.size() >= width) text.resize(width - 1u);
     text.insert(0, kErase);
     put(text.data(), text.size());
     s.shown = true;
@@ -121,7 +111,7 @@ std::string line_text(const Snapshot& now) {
 void start(long long input_size) {
     detail::bytes_read.store(0, std::memory_order_relaxed);
     detail::records.store(0, std::memory_order_relaxed);
-    if (!::isatty(2)) return;
+    if (!platform::error_stream_is_terminal()) return;
     State& s = state();
     if (s.timer.joinable()) return;
     s.total = input_size;
@@ -130,7 +120,8 @@ void start(long long input_size) {
     s.stop = false;
     // What is already on the screen stays above the line.
     std::fflush(stdout);
-    s.timer = std::thread(run_timer);
+    // Without a thread for it there is simply no line.
+    start_thread(s.timer, run_timer);
 }
 
 void reading_done() {

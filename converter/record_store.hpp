@@ -7,8 +7,8 @@
 
 namespace zorbel {
 
-// Reserved as address space for the most records the input can hold, touched only as it
-// fills, grown in place when the input's size is unknown.
+// Reserved as address space for the records expected, touched only as it fills, grown
+// (doubling) when more come.
 class RecordStore {
 public:
     RecordStore() = default;

@@ -303,12 +303,14 @@ void print_counts(const TabularCounts& c, std::int64_t species) {
     if (c.ignored_cells > 0) say_count(c.ignored_cells, " cells beyond the last species column were ignored\n");
 }
 
-// The end of a complete run: the files closed in order, the log finished, the counts.
+// The end of a complete run: the outputs written out in order, the log finished, all of
+// them put in place, then the counts.
 void finish_tabular(InputFile& in, std::initializer_list<OutputFile*> outputs, const TabularCounts& counts,
                     std::size_t species) {
     in.close();
-    for (OutputFile* out : outputs) out->close();
+    for (OutputFile* out : outputs) out->flush();
     finish_debug_log();
+    commit_outputs();
     progress::finish();
     print_counts(counts, static_cast<std::int64_t>(species));
 }

@@ -324,8 +324,8 @@ TEST(SortTrace, SwapsInBothPhases) {
          {{"out.csv", kRel + "1,30,5\n"},
           {"debug_log.txt", "main start\n\nheapSort_PUorder start, array size is 1\nheapSort_PUorder end\n\nmain end\n"}},
          true},
-        {"type 5 without its value after the log", {"5", "in.csv", "out.csv"}, {{"in.csv", "pu,a\n1,2\n"}}, kBanner, 1,
-         {{"debug_log.txt", "main start\n\n"}}, true, kUsage},
+        {"type 5 without its value after the log: the log removed", {"5", "in.csv", "out.csv"},
+         {{"in.csv", "pu,a\n1,2\n"}}, kBanner, 1, {}, true, kUsage},
     };
     for (const Case& c : cases) check(c);
 }
@@ -346,10 +346,10 @@ TEST(SameFileAndFolders, CheckedBeforeAnythingIsCreated) {
          {{"in.csv", tab}, {"out.csv", "keep"}, {"spname_out.csv=", "in.csv"}},
          head5("in.csv", "out.csv", "1", false, false) +
              aborting("input and output matrix files are the same file spname_out.csv"), 1, {}},
-        {"type 5: name file cannot be made in the output's folder", {"5", "in.csv", "data/out.csv", "1", "s"},
-         {{"in.csv", tab}, {"data/", ""}, {"data/spname_out.csv/", ""}},
+        {"type 5: name file cannot be made in the output's folder, the output not made",
+         {"5", "in.csv", "data/out.csv", "1", "s"}, {{"in.csv", tab}, {"data/", ""}, {"data/spname_out.csv/", ""}},
          head5("in.csv", "data/out.csv", "1", true, false) +
-             aborting("cannot create output matrix file data/spname_out.csv"), 1, {{"data/out.csv", ""}}},
+             aborting("cannot create output matrix file data/spname_out.csv"), 1, {}},
         {"type 5: output is a folder name", {"5", "in.csv", "d/", "1"}, {{"in.csv", tab}, {"d/", ""}},
          head5("in.csv", "d/", "1", false, false) + aborting("cannot create output matrix file d/"), 1, {}},
         {"outputs replaced whole", {"5", "in.csv", "out.csv", "1"},
@@ -366,9 +366,8 @@ TEST(WriteErrors, OrderOutputsAndTheNameFile) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto with = [](const std::string& in) { return Files{{"in.csv", in}, {"out.csv@", "/dev/full"}}; };
     const Case cases[] = {
-        {"type 5 output, the name file still written", {"5", "in.csv", "out.csv", "1"}, with("pu,a\n1,2\n"),
-         head5("in.csv", "out.csv", "1", false, false) + aborting("cannot write output matrix file out.csv"), 1,
-         {{"spname_out.csv", kNames + "1,a\n"}}},
+        {"type 5 output, the name file not put in place", {"5", "in.csv", "out.csv", "1"}, with("pu,a\n1,2\n"),
+         head5("in.csv", "out.csv", "1", false, false) + aborting("cannot write output matrix file out.csv"), 1, {}},
         {"type 2 output", {"2", "in.csv", "out.csv"}, with(kRelIn),
          head_order(2, "in.csv", "out.csv") + aborting("cannot write output matrix file out.csv"), 1, {}},
         {"type 4 output", {"4", "in.csv", "out.csv"}, with(kRelIn),

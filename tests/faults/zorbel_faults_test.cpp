@@ -1,5 +1,6 @@
 // The converter when its output cannot be written, when the output is the input under another
-// name, and when the input cannot be read: exit status 1 and the message, never a success.
+// name, and when the input cannot be read: exit status 1 and the message, never a success, and
+// an old output left as it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +70,8 @@ TEST_P(ZorbelFullDisk, ExitsWithTheWriteMessage) {
     std::string why;
     disk = SmallDisk::Mount(dir.path() / "disk", "64k", why);
     if (!disk) GTEST_SKIP() << "no small disk to fill: " << why;
+    // An old output, which a failed run must leave as it was.
+    WriteBytes(disk->path() / "out.csv", "old\n");
     disk->LeaveFree(c.leaveFree);
     out = (disk->path() / "out.csv").string();
     failing = c.failing == "OUT" ? out : (disk->path() / c.failing).string();
@@ -82,6 +85,10 @@ TEST_P(ZorbelFullDisk, ExitsWithTheWriteMessage) {
   EXPECT_TRUE(EndsWith(r.out, "cannot write output matrix file " + failing + kAbort)) << r.out;
   EXPECT_EQ(r.out.find("conversion finished"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
+  if (disk) {
+    EXPECT_EQ(ReadBytes(out), "old\n");
+    EXPECT_EQ(Names(disk->path()), (std::set<std::string>{"filler", "out.csv"}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
