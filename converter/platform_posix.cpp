@@ -303,10 +303,10 @@ void write_error_stream(const char* bytes, std::size_t n) {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+[[maybe_unused]] constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHugePagesFrom = std::size_t{8} << 20;
 
-void ask_for_huge_pages(void* memory, std::size_t bytes) {
+[[maybe_unused]] void ask_for_huge_pages(void* memory, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     if (bytes >= kHugePagesFrom) ::madvise(memory, bytes, MADV_HUGEPAGE);
 #else
@@ -318,6 +318,12 @@ void ask_for_huge_pages(void* memory, std::size_t bytes) {
 }  // namespace
 
 void* reserve_memory(std::size_t bytes) {
+#ifdef __EMSCRIPTEN__
+    // Its mappings are plain allocations of the module's memory: none can be trimmed, and
+    // there are no huge pages to align to.
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+#else
     // Address space only, one huge page more so that the array can start on a boundary.
     void* raw = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                        -1, 0);
@@ -329,10 +335,11 @@ void* reserve_memory(std::size_t bytes) {
     ::munmap(reinterpret_cast<void*>(aligned + bytes), base + kHugePage - aligned);
     ask_for_huge_pages(reinterpret_cast<void*>(aligned), bytes);
     return reinterpret_cast<void*>(aligned);
+#endif
 }
 
 void* grow_memory(void* memory, std::size_t old_bytes, std::size_t new_bytes) {
-#ifdef MREMAP_MAYMOVE
+#if defined(MREMAP_MAYMOVE) && !defined(__EMSCRIPTEN__)
     // The pages move with their mapping: nothing is copied.
     void* p = ::mremap(memory, old_bytes, new_bytes, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) return nullptr;
