@@ -10,9 +10,7 @@ std::string ErrorBoxText(const std::string& message) {
   return message;
 }
 
-void Application::showError(const std::string& message) {
-  platform_.errorBox(title_, ErrorBoxText(message));
-}
+void Application::showError(const std::string& message) { platform_.errorBox(title_, ErrorBoxText(message)); }
 
 void Application::dispatch(const std::function<void()>& action) {
   try {

@@ -16,24 +16,17 @@ Rect ScaledRect(const Rect& r, double scale) {
 std::optional<Property> UserEditedProperty(Kind kind) {
   switch (kind) {
     case Kind::Edit:
-    case Kind::Memo:
-      return Property::Text;
-    case Kind::CheckBox:
-      return Property::Checked;
+    case Kind::Memo: return Property::Text;
+    case Kind::CheckBox: return Property::Checked;
     case Kind::ComboBox:
-    case Kind::RadioGroup:
-      return Property::ItemIndex;
-    case Kind::PageControl:
-      return Property::ActivePage;
-    case Kind::DirectoryList:
-      return Property::Highlight;
-    default:
-      return std::nullopt;
+    case Kind::RadioGroup: return Property::ItemIndex;
+    case Kind::PageControl: return Property::ActivePage;
+    case Kind::DirectoryList: return Property::Highlight;
+    default: return std::nullopt;
   }
 }
 
-Control::Control(Control* parent, std::string name, Kind kind)
-    : parent_(parent), name_(std::move(name)), kind_(kind) {
+Control::Control(Control* parent, std::string name, Kind kind) : parent_(parent), name_(std::move(name)), kind_(kind) {
   if (parent_) font_ = parent_->font_;
 }
 

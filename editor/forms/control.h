@@ -10,6 +10,7 @@
 
 namespace forms {
 
+// clang-format off
 enum class Kind {
   Window, Button, Edit, CheckBox, ComboBox, RadioGroup, Label, Memo,
   PageControl, TabSheet, GroupBox, StatusBar, DirectoryList
@@ -20,6 +21,7 @@ enum class Property {
   Caption, Text, Enabled, Visible, ReadOnly, Checked, ItemIndex, Items,
   Hint, ShowHint, Font, Bounds, TabOrder, ActivePage, Directory, Highlight
 };
+// clang-format on
 
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -58,7 +60,7 @@ class Control {
   Kind kind() const { return kind_; }
   Control* parent() const { return parent_; }
   const std::vector<std::unique_ptr<Control>>& children() const { return children_; }
-  Window* window();  // the window this control sits on (itself for a window)
+  Window* window();                        // the window this control sits on (itself for a window)
   Control* find(const std::string& name);  // this control or a descendant by name
 
   // Creates a child control owned by this one.

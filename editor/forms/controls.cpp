@@ -1,6 +1,5 @@
 #include "forms/controls.h"
 
-
 namespace forms {
 namespace {
 
@@ -16,7 +15,9 @@ bool assign(S& field, S value) {
 void Button::click() {
   if (onClick) onClick();
 }
-void Button::userClick() { userAction([this] { click(); }); }
+void Button::userClick() {
+  userAction([this] { click(); });
+}
 
 void Edit::setText(std::string text) {
   if (!assign(text_, std::move(text))) return;
@@ -36,7 +37,9 @@ void CheckBox::setChecked(bool on) {
   notify(Property::Checked);
   if (onClick) onClick();
 }
-void CheckBox::userClick() { userAction([this] { setChecked(!checked_); }); }
+void CheckBox::userClick() {
+  userAction([this] { setChecked(!checked_); });
+}
 
 void ComboBox::setItems(std::vector<std::string> items) {
   items_ = std::move(items);
@@ -56,7 +59,10 @@ void ComboBox::setItemIndex(int index) {
 void ComboBox::setText(std::string text) {
   int match = -1;
   for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i] == text) { match = static_cast<int>(i); break; }
+    if (items_[i] == text) {
+      match = static_cast<int>(i);
+      break;
+    }
   bool textChanged = assign(text_, std::move(text));
   bool indexChanged = assign(itemIndex_, match);
   if (indexChanged) notify(Property::ItemIndex);

@@ -62,6 +62,7 @@ class ComboBox : public Control {
   Handler onChange;  // raised by the user only
   void userSelect(int index);
   void userSetText(std::string text);
+
  private:
   std::vector<std::string> items_;
   int itemIndex_ = -1;
@@ -90,6 +91,7 @@ class Label : public CaptionedControl {
   void setAutoSize(bool on) { autoSize_ = on; }
   bool wordWrap() const { return wordWrap_; }
   void setWordWrap(bool on) { wordWrap_ = on; }
+
  private:
   bool autoSize_ = false;
   bool wordWrap_ = false;
@@ -108,6 +110,7 @@ class Memo : public Control {
   void setVerticalScrollBar(bool on) { verticalScrollBar_ = on; }
   Handler onChange;
   void userSetText(std::string text);
+
  private:
   std::string text_;
   bool verticalScrollBar_ = false;
@@ -126,6 +129,7 @@ class PageControl : public Control {
   int activePage() const { return activePage_; }
   void setActivePage(int index);
   void userSelectPage(int index) { setActivePage(index); }
+
  private:
   int activePage_ = 0;
 };

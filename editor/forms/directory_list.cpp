@@ -24,7 +24,7 @@ void DirectoryList::setDirectory(const std::string& path) {
   std::vector<Entry> entries;
   fs::path p(dir);
   std::vector<fs::path> chain;
-  for (fs::path q = p; ; q = q.parent_path()) {
+  for (fs::path q = p;; q = q.parent_path()) {
     chain.push_back(q);
     if (q == q.root_path() || q.parent_path() == q) break;
   }

@@ -10,8 +10,9 @@ namespace forms {
 class FileDialog {
  public:
   using Mode = FileDialogRequest::Mode;
-  FileDialog(Platform& platform, std::string name, Mode mode)
-      : platform_(platform), name_(std::move(name)) { request_.mode = mode; }
+  FileDialog(Platform& platform, std::string name, Mode mode) : platform_(platform), name_(std::move(name)) {
+    request_.mode = mode;
+  }
 
   const std::string& name() const { return name_; }
   const FileDialogRequest& settings() const { return request_; }

@@ -16,12 +16,8 @@ void Collect(const Control& control, std::vector<const Control*>& chain) {
   for (const Control* c : stops) {
     switch (c->kind()) {
       case Kind::GroupBox:
-      case Kind::TabSheet:
-        Collect(*c, chain);
-        break;
-      case Kind::RadioGroup:
-        chain.push_back(c);
-        break;
+      case Kind::TabSheet: Collect(*c, chain); break;
+      case Kind::RadioGroup: chain.push_back(c); break;
       case Kind::PageControl:
         chain.push_back(c);
         for (auto& page : c->children()) Collect(*page, chain);
@@ -43,10 +39,8 @@ bool TakesFocus(Kind kind) {
     case Kind::ComboBox:
     case Kind::Memo:
     case Kind::DirectoryList:
-    case Kind::PageControl:
-      return true;
-    default:
-      return false;
+    case Kind::PageControl: return true;
+    default: return false;
   }
 }
 

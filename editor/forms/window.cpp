@@ -36,7 +36,9 @@ void Window::setShown(bool on) {
 
 void Window::showFirst() {
   if (app_)
-    app_->dispatch([this] { if (onShow) onShow(); });
+    app_->dispatch([this] {
+      if (onShow) onShow();
+    });
   else if (onShow)
     onShow();
   setShown(true);

@@ -26,7 +26,7 @@ class Binder {
   // Makes the widget as a child of the parent control's widget (the kit window: the view).
   virtual QWidget* create(QWidget* parent) = 0;
   virtual void mirror(forms::Property property) = 0;  // model -> widget, signals blocked
-  virtual void forward() = 0;                          // widget's user signals -> user* calls
+  virtual void forward() = 0;                         // widget's user signals -> user* calls
   // Called once the control's children have their widgets (a page joins its page control).
   virtual void placeInParent() {}
   // The widgets the Tab key stops at for this control, in order.

@@ -345,7 +345,8 @@ class LabelBinder : public TypedBinder<forms::Label, QLabel> {
     if (model().wordWrap()) {
       // A wrapping label grows downwards rather than cut off its last lines.
       const int needed = w()->heightForWidth(r.width());
-      w()->setGeometry(QRect(r.topLeft(), QSize(r.width(), model().autoSize() ? needed : std::max(r.height(), needed))));
+      w()->setGeometry(
+          QRect(r.topLeft(), QSize(r.width(), model().autoSize() ? needed : std::max(r.height(), needed))));
     } else {
       FitCaption(*w(), model(), view_, r, model().autoSize());
     }

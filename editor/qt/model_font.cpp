@@ -31,7 +31,8 @@ QFont ModelFont(const forms::Font& font) {
   return f;
 }
 
-int NarrowToRoom(QWidget& widget, const QFont& base, int room, int needed, const std::function<int(const QFont&)>& measure) {
+int NarrowToRoom(QWidget& widget, const QFont& base, int room, int needed,
+                 const std::function<int(const QFont&)>& measure) {
   if (needed <= room || room <= 0) return needed;
   const int baseStretch = base.stretch() > 0 ? base.stretch() : 100;
   for (int stretch = baseStretch * room / needed; stretch >= baseStretch * 3 / 4; --stretch) {

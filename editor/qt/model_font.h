@@ -18,6 +18,7 @@ QFont ModelFont(const forms::Font& font);
 // the room, the widget gets ever narrower stretches of the font, down to three quarters of the
 // base's, until `measure(font)` fits. Returns the width
 // needed with the font the widget ends with.
-int NarrowToRoom(QWidget& widget, const QFont& base, int room, int needed, const std::function<int(const QFont&)>& measure);
+int NarrowToRoom(QWidget& widget, const QFont& base, int room, int needed,
+                 const std::function<int(const QFont&)>& measure);
 
 }  // namespace pakmor_qt

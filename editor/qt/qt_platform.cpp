@@ -53,7 +53,8 @@ std::string QtNameFilter(const forms::FileFilter& filter) {
     start = end + 1;
   }
   const std::string tail = "(" + qtPattern + ")";
-  if (filter.shown.size() >= tail.size() && filter.shown.compare(filter.shown.size() - tail.size(), tail.size(), tail) == 0)
+  if (filter.shown.size() >= tail.size() &&
+      filter.shown.compare(filter.shown.size() - tail.size(), tail.size(), tail) == 0)
     return filter.shown;
   return filter.shown + " " + tail;
 }

@@ -6,9 +6,7 @@
 
 namespace pakmor_qt {
 
-inline QString ToQString(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+inline QString ToQString(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 inline std::string ToBytes(const QString& s) {
   const QByteArray b = s.toUtf8();

@@ -22,7 +22,8 @@ namespace pakmor_qt {
 
 using forms::Property;
 
-WindowView::WindowView(forms::Window& model, QtPlatform& platform) : QWidget(nullptr), model_(model), platform_(platform) {
+WindowView::WindowView(forms::Window& model, QtPlatform& platform)
+    : QWidget(nullptr), model_(model), platform_(platform) {
   if (QScreen* s = screen()) scale_ = s->logicalDotsPerInchY() / 96.0;
   setObjectName(ToQString(model_.name()));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -127,9 +128,7 @@ void WindowView::apply(forms::Control& control, Property property) {
     case Property::ShowHint:
       applyHints(control);  // a parent's setting reaches its children's hints
       break;
-    case Property::TabOrder:
-      rebuildTabOrder();
-      break;
+    case Property::TabOrder: rebuildTabOrder(); break;
     default: {
       const QSignalBlocker block(b->widget());
       b->mirror(property);

@@ -43,21 +43,46 @@ struct EventCase {
 TEST(KitEvents, CodeRaisesEventsOnlyOnRealChanges) {
   const EventCase cases[] = {
       {"edit: different text", [](Fixture& f) { f.edit.setText("1"); }, 1},
-      {"edit: same text", [](Fixture& f) { f.edit.setText("1"); f.edit.setText("1"); }, 1},
+      {"edit: same text",
+       [](Fixture& f) {
+         f.edit.setText("1");
+         f.edit.setText("1");
+       },
+       1},
       {"edit: empty to empty", [](Fixture& f) { f.edit.setText(""); }, 0},
       {"check: on", [](Fixture& f) { f.check.setChecked(true); }, 1},
       {"check: off while off", [](Fixture& f) { f.check.setChecked(false); }, 0},
-      {"check: on twice", [](Fixture& f) { f.check.setChecked(true); f.check.setChecked(true); }, 1},
+      {"check: on twice",
+       [](Fixture& f) {
+         f.check.setChecked(true);
+         f.check.setChecked(true);
+       },
+       1},
       {"combo: item index", [](Fixture& f) { f.combo.setItemIndex(1); }, 0},
       {"combo: text", [](Fixture& f) { f.combo.setText("zz"); }, 0},
       {"radio: item index", [](Fixture& f) { f.radio.setItemIndex(1); }, 0},
       {"enabled, visible, caption",
-       [](Fixture& f) { f.edit.setEnabled(false); f.check.setVisible(false); f.label.setCaption("x"); }, 0},
+       [](Fixture& f) {
+         f.edit.setEnabled(false);
+         f.check.setVisible(false);
+         f.label.setCaption("x");
+       },
+       0},
       {"memo: line added", [](Fixture& f) { f.memo.addLine("x"); }, 1},
       {"combo: user selects", [](Fixture& f) { f.combo.userSelect(0); }, 1},
-      {"radio: user selects the selected item", [](Fixture& f) { f.radio.setItemIndex(1); f.radio.userSelect(1); }, 0},
+      {"radio: user selects the selected item",
+       [](Fixture& f) {
+         f.radio.setItemIndex(1);
+         f.radio.userSelect(1);
+       },
+       0},
       {"radio: user selects another item", [](Fixture& f) { f.radio.userSelect(0); }, 1},
-      {"check: user clicks a disabled box", [](Fixture& f) { f.check.setEnabled(false); f.check.userClick(); }, 0},
+      {"check: user clicks a disabled box",
+       [](Fixture& f) {
+         f.check.setEnabled(false);
+         f.check.userClick();
+       },
+       0},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -88,7 +113,7 @@ TEST(KitEvents, UserActionErrorIsShownAtTheBoundaryAndStopsTheHandler) {
   f.check.onClick = [] { throw std::runtime_error("Floating point overflow"); };
   f.edit.userSetText("x");
   EXPECT_FALSE(after);
-  EXPECT_EQ(f.edit.text(), "x");   // nothing is rolled back
+  EXPECT_EQ(f.edit.text(), "x");  // nothing is rolled back
   EXPECT_TRUE(f.check.checked());
   ASSERT_EQ(f.platform.boxes.size(), 1u);
   EXPECT_EQ(f.platform.boxes[0],

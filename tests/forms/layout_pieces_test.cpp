@@ -34,23 +34,23 @@ TEST(TabChain, FollowsTabOrderWithinEachParentAndExpandsContainersInPlace) {
   auto& two = pages.addPage("Two", "2");
   Add<forms::Edit>(one, "B", 1);
   Add<forms::Edit>(one, "A", 0);
-  Add<forms::Label>(one, "Caption", 5);   // takes no focus, whatever its order
-  Add<forms::Edit>(one, "Off", -1);       // no tab stop
+  Add<forms::Label>(one, "Caption", 5);             // takes no focus, whatever its order
+  Add<forms::Edit>(one, "Off", -1);                 // no tab stop
   auto& group = one.add<forms::GroupBox>("Frame");  // no order of its own: after the stops
   Add<forms::CheckBox>(group, "InFrame", 0);
   Add<forms::RadioGroup>(two, "Choice", 0);
-  Add<forms::Memo>(two, "Notes", 0);       // same order: creation order
+  Add<forms::Memo>(two, "Notes", 0);  // same order: creation order
   Add<forms::Edit>(w, "Middle", 1);
-  EXPECT_EQ(Names(forms::TabChain(w)), (std::vector<std::string>{"Pages", "A", "B", "InFrame", "Choice", "Notes",
-                                                                  "Middle", "Last"}));
+  EXPECT_EQ(Names(forms::TabChain(w)),
+            (std::vector<std::string>{"Pages", "A", "B", "InFrame", "Choice", "Notes", "Middle", "Last"}));
   w.find("Middle")->setTabOrder(3);
   EXPECT_EQ(Names(forms::TabChain(w)).back(), "Middle");
 }
 
 TEST(TabChain, KindsThatTakeTheFocus) {
   using forms::Kind;
-  for (Kind k : {Kind::Button, Kind::Edit, Kind::CheckBox, Kind::ComboBox, Kind::Memo, Kind::DirectoryList,
-                 Kind::PageControl})
+  for (Kind k :
+       {Kind::Button, Kind::Edit, Kind::CheckBox, Kind::ComboBox, Kind::Memo, Kind::DirectoryList, Kind::PageControl})
     EXPECT_TRUE(forms::TakesFocus(k)) << static_cast<int>(k);
   for (Kind k : {Kind::Window, Kind::RadioGroup, Kind::Label, Kind::TabSheet, Kind::GroupBox, Kind::StatusBar})
     EXPECT_FALSE(forms::TakesFocus(k)) << static_cast<int>(k);
@@ -110,11 +110,16 @@ TEST(UserEditedProperty, IsWhatAPersonChangesOfEachKind) {
   using forms::Kind;
   using forms::Property;
   const std::pair<Kind, std::optional<Property>> cases[] = {
-      {Kind::Edit, Property::Text},          {Kind::Memo, Property::Text},
-      {Kind::CheckBox, Property::Checked},   {Kind::ComboBox, Property::ItemIndex},
-      {Kind::RadioGroup, Property::ItemIndex}, {Kind::PageControl, Property::ActivePage},
-      {Kind::DirectoryList, Property::Highlight}, {Kind::Button, std::nullopt},
-      {Kind::Label, std::nullopt},           {Kind::Window, std::nullopt},
+      {Kind::Edit, Property::Text},
+      {Kind::Memo, Property::Text},
+      {Kind::CheckBox, Property::Checked},
+      {Kind::ComboBox, Property::ItemIndex},
+      {Kind::RadioGroup, Property::ItemIndex},
+      {Kind::PageControl, Property::ActivePage},
+      {Kind::DirectoryList, Property::Highlight},
+      {Kind::Button, std::nullopt},
+      {Kind::Label, std::nullopt},
+      {Kind::Window, std::nullopt},
   };
   for (const auto& [kind, property] : cases) EXPECT_EQ(forms::UserEditedProperty(kind), property) << int(kind);
 }

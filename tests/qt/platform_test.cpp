@@ -27,15 +27,32 @@ TEST(QtPlatform, BoxesCarryTheirTitlesIconsButtonsAndPlainText) {
     bool answer;
   };
   const std::vector<Case> cases = {
-      {"information", [&] { platform.informationBox("Pakmor", "Warning: <b>not</b> bold"); return false; },
-       QMessageBox::Ok, {"Pakmor", "Warning: <b>not</b> bold", QMessageBox::NoIcon, Buttons{QMessageBox::Ok}}, false},
-      {"confirmation, Yes", [&] { return platform.confirmationBox("Exit without saving changes?"); }, QMessageBox::Yes,
+      {"information",
+       [&] {
+         platform.informationBox("Pakmor", "Warning: <b>not</b> bold");
+         return false;
+       },
+       QMessageBox::Ok,
+       {"Pakmor", "Warning: <b>not</b> bold", QMessageBox::NoIcon, Buttons{QMessageBox::Ok}},
+       false},
+      {"confirmation, Yes",
+       [&] { return platform.confirmationBox("Exit without saving changes?"); },
+       QMessageBox::Yes,
        {"Confirm", "Exit without saving changes?", QMessageBox::Question, Buttons{QMessageBox::Yes, QMessageBox::No}},
        true},
-      {"confirmation, No", [&] { return platform.confirmationBox("String"); }, QMessageBox::No,
-       {"Confirm", "String", QMessageBox::Question, Buttons{QMessageBox::Yes, QMessageBox::No}}, false},
-      {"error", [&] { platform.errorBox("Pakmor", "File not found."); return false; }, QMessageBox::Ok,
-       {"Pakmor", "File not found.", QMessageBox::Critical, Buttons{QMessageBox::Ok}}, false},
+      {"confirmation, No",
+       [&] { return platform.confirmationBox("String"); },
+       QMessageBox::No,
+       {"Confirm", "String", QMessageBox::Question, Buttons{QMessageBox::Yes, QMessageBox::No}},
+       false},
+      {"error",
+       [&] {
+         platform.errorBox("Pakmor", "File not found.");
+         return false;
+       },
+       QMessageBox::Ok,
+       {"Pakmor", "File not found.", QMessageBox::Critical, Buttons{QMessageBox::Ok}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

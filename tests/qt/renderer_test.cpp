@@ -163,7 +163,9 @@ TEST_F(Renderer, BuildsOneWidgetPerControlAtItsScaledPlace) {
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->inherits(c.widgetClass));
     EXPECT_EQ(widget->objectName(), qs(c.control->name()));
-    if (c.control != sample.status) { EXPECT_EQ(widget->geometry(), view.scaled(c.control->bounds())); }
+    if (c.control != sample.status) {
+      EXPECT_EQ(widget->geometry(), view.scaled(c.control->bounds()));
+    }
   }
   EXPECT_EQ(view.windowTitle(), "Sample window");
   // The layout's 320 x 300 are the outer size: the inside is 8 narrower and 27 lower.
@@ -174,8 +176,8 @@ TEST_F(Renderer, BuildsOneWidgetPerControlAtItsScaledPlace) {
   view.resize(100, 100);
   EXPECT_EQ(view.size(), view.scaled({0, 0, 312, 273}).size());
   view.resize(400, 350);
-  EXPECT_EQ(w<QStatusBar>(sample.status)->geometry(), QRect(0, 350 - view.scaled({0, 0, 0, 19}).height(), 400,
-                                                            view.scaled({0, 0, 0, 19}).height()));
+  EXPECT_EQ(w<QStatusBar>(sample.status)->geometry(),
+            QRect(0, 350 - view.scaled({0, 0, 0, 19}).height(), 400, view.scaled({0, 0, 0, 19}).height()));
   ASSERT_EQ(tabs()->count(), 2);
   EXPECT_EQ(tabs()->tabText(0), "One");
   EXPECT_EQ(tabs()->tabText(1), "Two");
@@ -200,8 +202,18 @@ TEST_F(Renderer, MirrorsWhatCodeSetsAndRaisesNothingOfItsOwn) {
   const std::vector<Case> cases = {
       {"edit text", [&] { sample.edit->setText("typed by code"); }, [&] { return edit->text() == "typed by code"; }, 1},
       {"same text", [&] { sample.edit->setText("typed by code"); }, [&] { return edit->text() == "typed by code"; }},
-      {"UTF-8 text", [&] { sample.edit->setText("Gr\xC3\xBC\xC3\x9F" "e"); },
-       [&] { return edit->text() == QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e"); }, 1},
+      {"UTF-8 text",
+       [&] {
+         sample.edit->setText(
+             "Gr\xC3\xBC\xC3\x9F"
+             "e");
+       },
+       [&] {
+         return edit->text() == QString::fromUtf8(
+                                    "Gr\xC3\xBC\xC3\x9F"
+                                    "e");
+       },
+       1},
       {"read-only", [&] { sample.edit->setReadOnly(true); }, [&] { return edit->isReadOnly(); }},
       {"checked", [&] { sample.check->setChecked(true); }, [&] { return check->isChecked(); }, 0, 1},
       {"check caption", [&] { sample.check->setCaption("Other"); }, [&] { return check->text() == "Other"; }},
@@ -211,19 +223,29 @@ TEST_F(Renderer, MirrorsWhatCodeSetsAndRaisesNothingOfItsOwn) {
        [&] { return combo->currentIndex() == -1 && combo->currentText().isEmpty(); }},
       {"combo free text", [&] { sample.combo->setText("Delta"); },
        [&] { return combo->currentIndex() == -1 && combo->currentText() == "Delta"; }},
-      {"combo items", [&] { sample.combo->setItems({"One", "Two"}); },
+      {"combo items",
+       [&] {
+         sample.combo->setItems({"One", "Two"});
+       },
        [&] { return combo->count() == 2 && combo->itemText(1) == "Two"; }},
       {"radio item", [&] { sample.radio->setItemIndex(0); },
        [&] { return radios[0]->isChecked() && !radios[1]->isChecked(); }},
       {"radio none", [&] { sample.radio->setItemIndex(-1); },
        [&] { return !radios[0]->isChecked() && !radios[1]->isChecked(); }},
       {"label caption", [&] { sample.label->setCaption("Renamed"); }, [&] { return label->text() == "Renamed"; }},
-      {"label font", [&] { sample.label->setFont({10, true, true, forms::Color::Maroon}); },
+      {"label font",
+       [&] {
+         sample.label->setFont({10, true, true, forms::Color::Maroon});
+       },
        [&] {
          return label->font().bold() && label->font().italic() && label->font().pointSize() == 10 &&
                 label->palette().color(QPalette::WindowText) == QColor(128, 0, 0);
        }},
-      {"memo lines", [&] { sample.memo->addLine("first"); sample.memo->addLine("second"); },
+      {"memo lines",
+       [&] {
+         sample.memo->addLine("first");
+         sample.memo->addLine("second");
+       },
        [&] { return memo->toPlainText() == "first\nsecond\n"; }},
       {"disabled", [&] { sample.edit->setEnabled(false); }, [&] { return !edit->isEnabled(); }},
       {"hidden", [&] { sample.check->setVisible(false); }, [&] { return check->isHidden(); }},
@@ -231,8 +253,13 @@ TEST_F(Renderer, MirrorsWhatCodeSetsAndRaisesNothingOfItsOwn) {
       {"hint", [&] { sample.inGroup->setHint("Inner"); },
        [&] { return w<QLineEdit>(sample.inGroup)->toolTip() == "Inner"; }},
       {"hints off", [&] { sample.pages->setShowHint(false); }, [&] { return edit->toolTip().isEmpty(); }},
-      {"bounds", [&] { sample.edit->setBounds({10, 20, 30, 21}); },
-       [&] { return edit->geometry() == view.scaled({10, 20, 30, 21}); }},
+      {"bounds",
+       [&] {
+         sample.edit->setBounds({10, 20, 30, 21});
+       },
+       [&] {
+         return edit->geometry() == view.scaled({10, 20, 30, 21});
+       }},
       {"status text", [&] { sample.status->setText("/tmp/input.dat"); },
        [&] { return w<QStatusBar>(sample.status)->findChild<QLabel*>()->text() == "/tmp/input.dat"; }},
       {"active page", [&] { sample.pages->setActivePage(1); }, [&] { return tabs()->currentIndex() == 1; }},
@@ -450,8 +477,8 @@ TEST_F(Renderer, TabGoesThroughTheControlsInTheModelsOrderWithinEachParent) {
   // The second page is not in view, so its controls are skipped.
   EXPECT_EQ(walked, (std::vector<std::string>{"Check1", "Combo1", "Edit1", "Edit2", "Button1"}));
   sample.edit->setTabOrder(-1);  // no longer a tab stop
-  EXPECT_EQ(names(), (std::vector<std::string>{"Pages", "Check1", "Combo1", "Edit2", "Radio1", "Radio1", "Memo1",
-                                               "Button1"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"Pages", "Check1", "Combo1", "Edit2", "Radio1", "Radio1", "Memo1", "Button1"}));
 }
 
 // A folder list in a window of its own, over a temporary tree.
