@@ -13,6 +13,25 @@ Rect ScaledRect(const Rect& r, double scale) {
   return {left, top, s(r.left + r.width) - left, s(r.top + r.height) - top};
 }
 
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Window: return "window";
+    case Kind::Button: return "button";
+    case Kind::Edit: return "edit";
+    case Kind::CheckBox: return "checkbox";
+    case Kind::ComboBox: return "combobox";
+    case Kind::RadioGroup: return "radiogroup";
+    case Kind::Label: return "label";
+    case Kind::Memo: return "memo";
+    case Kind::PageControl: return "pagecontrol";
+    case Kind::TabSheet: return "tabsheet";
+    case Kind::GroupBox: return "groupbox";
+    case Kind::StatusBar: return "statusbar";
+    case Kind::DirectoryList: return "directorylist";
+  }
+  return "unknown";
+}
+
 std::optional<Property> UserEditedProperty(Kind kind) {
   switch (kind) {
     case Kind::Edit:

@@ -16,6 +16,9 @@ enum class Kind {
   PageControl, TabSheet, GroupBox, StatusBar, DirectoryList
 };
 
+// The kind's name in lower case ("checkbox", "tabsheet"), as front ends and dumps write it.
+const char* KindName(Kind kind);
+
 // What changed, so that a view updates only that.
 enum class Property {
   Caption, Text, Enabled, Visible, ReadOnly, Checked, ItemIndex, Items,

@@ -19,25 +19,6 @@ namespace {
 using forms::Kind;
 using forms::Property;
 
-const char* KindName(Kind k) {
-  switch (k) {
-    case Kind::Window: return "window";
-    case Kind::Button: return "button";
-    case Kind::Edit: return "edit";
-    case Kind::CheckBox: return "checkbox";
-    case Kind::ComboBox: return "combobox";
-    case Kind::RadioGroup: return "radiogroup";
-    case Kind::Label: return "label";
-    case Kind::Memo: return "memo";
-    case Kind::PageControl: return "pagecontrol";
-    case Kind::TabSheet: return "tabsheet";
-    case Kind::GroupBox: return "groupbox";
-    case Kind::StatusBar: return "statusbar";
-    case Kind::DirectoryList: return "directorylist";
-  }
-  return "unknown";
-}
-
 std::string RectJson(const forms::Rect& r) {
   return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.width) + "," +
          std::to_string(r.height) + "]";
@@ -134,7 +115,7 @@ void WebView::send(const forms::Control& control, const char* property, const st
 }
 
 void WebView::build(forms::Control& control, const std::string& parent) {
-  page::Create(model_.name(), control.name(), KindName(control.kind()), parent);
+  page::Create(model_.name(), control.name(), forms::KindName(control.kind()), parent);
   order_.push_back(&control);
   for (auto& child : control.children()) build(*child, control.kind() == Kind::Window ? "" : control.name());
 }
@@ -335,7 +316,7 @@ std::string WebView::geometryJson() const {
     if (!first) out += ',';
     first = false;
     const forms::Control* parent = c->parent();
-    out += "{\"name\":" + JsonString(c->name()) + ",\"kind\":\"" + KindName(c->kind()) + "\",\"parent\":" +
+    out += "{\"name\":" + JsonString(c->name()) + ",\"kind\":\"" + forms::KindName(c->kind()) + "\",\"parent\":" +
            JsonString(parent && parent != &model_ ? parent->name() : "") + ",\"bounds\":" + RectJson(c->bounds()) +
            ",\"visible\":" + (c->visible() ? "true" : "false");
     if (c->kind() == Kind::PageControl) out += ",\"sheetArea\":" + RectJson(SheetArea(c->bounds()));

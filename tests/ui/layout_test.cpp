@@ -20,25 +20,6 @@ namespace {
 
 using forms::Kind;
 
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::Window: return "window";
-    case Kind::Button: return "button";
-    case Kind::Edit: return "edit";
-    case Kind::CheckBox: return "checkbox";
-    case Kind::ComboBox: return "combobox";
-    case Kind::RadioGroup: return "radiogroup";
-    case Kind::Label: return "label";
-    case Kind::Memo: return "memo";
-    case Kind::PageControl: return "pagecontrol";
-    case Kind::TabSheet: return "page";
-    case Kind::GroupBox: return "groupbox";
-    case Kind::StatusBar: return "statusbar";
-    case Kind::DirectoryList: return "directorylist";
-  }
-  return "?";
-}
-
 // Line breaks shown as \r and \n, so that a control stays on one line of the dump.
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -60,7 +41,7 @@ std::string TextOf(const forms::Control& c) {
 void DumpControl(const forms::Control& c, int depth, std::string& out) {
   std::ostringstream line;
   const forms::Rect& r = c.bounds();
-  line << std::string(2 * depth, ' ') << c.name() << ' ' << KindName(c.kind()) << " \"" << Escaped(TextOf(c))
+  line << std::string(2 * depth, ' ') << c.name() << ' ' << forms::KindName(c.kind()) << " \"" << Escaped(TextOf(c))
        << "\" at " << r.left << ',' << r.top << ' ' << r.width << 'x' << r.height;
   if (c.tabOrder() >= 0) line << " tab " << c.tabOrder();
   if (!c.hint().empty()) line << " hint \"" << c.hint() << '"' << (c.shownHint().empty() ? " (not shown)" : "");
