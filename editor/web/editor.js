@@ -140,10 +140,14 @@
     });
   }
 
+  // The other windows belong to the main window, as on the desktop: they stay in front of it.
   function raise(w) {
     const top = layers[layers.length - 1];
     if (top && top.el !== w.root) return;  // a modal layer stays in front
     w.root.style.zIndex = String(++zTop);
+    if (w.name !== 'main') return;
+    for (const other of windows.values())
+      if (other !== w && !other.root.hidden && !layers.some((l) => l.el === other.root)) other.root.style.zIndex = String(++zTop);
   }
 
   const builders = {
@@ -552,7 +556,7 @@
     if (modal) pushLayer('window', name, w.root);
     const wasHidden = w.root.hidden;
     w.root.hidden = false;
-    w.root.style.zIndex = String(modal ? w.root.style.zIndex : ++zTop);
+    if (!modal) raise(w);
     if (wasHidden || modal) {
       const chain = chainElements(w);
       if (chain.length && !w.root.contains(document.activeElement)) chain[0].focus({preventScroll: true});

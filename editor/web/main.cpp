@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +69,17 @@ class Host {
   }
 
   void run() {
-    for (;;) handleEvent();
+    for (;;) {
+      // The views and the kit catch at the event boundary; this guard keeps anything else, a
+      // failure to build a window for instance, from ending the loop the page depends on.
+      try {
+        handleEvent();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "pakmor: %s\n", e.what());
+      } catch (...) {
+        std::fprintf(stderr, "pakmor: unknown error\n");
+      }
+    }
   }
 
  private:

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 // The page script lives in globalThis.PakmorPage; strings come back in malloc'd UTF-8 that the
-// C++ side frees.
+// C++ side frees. A fault of the page script is logged and read as the plain answer (OK, Cancel,
+// a failed write), so that it never unwinds into the suspended C++ stack.
 EM_JS(void, pk_create, (const char* w, const char* n, const char* k, const char* p), {
   PakmorPage.create(UTF8ToString(w), UTF8ToString(n), UTF8ToString(k), UTF8ToString(p));
 });
@@ -27,10 +28,20 @@ EM_ASYNC_JS(char*, pk_next_event, (), {
   return out;
 });
 EM_ASYNC_JS(int, pk_message_box, (const char* kind, const char* title, const char* text), {
-  return (await PakmorPage.messageBox(UTF8ToString(kind), UTF8ToString(title), UTF8ToString(text))) ? 1 : 0;
+  try {
+    return (await PakmorPage.messageBox(UTF8ToString(kind), UTF8ToString(title), UTF8ToString(text))) ? 1 : 0;
+  } catch (e) {
+    console.error(e);
+    return 0;
+  }
 });
 EM_ASYNC_JS(char*, pk_file_dialog, (const char* request), {
-  const path = await PakmorPage.fileDialog(JSON.parse(UTF8ToString(request)));
+  let path = null;
+  try {
+    path = await PakmorPage.fileDialog(JSON.parse(UTF8ToString(request)));
+  } catch (e) {
+    console.error(e);
+  }
   if (path === null || path === undefined) return 0;
   const size = lengthBytesUTF8(path) + 1;
   const out = _malloc(size);
@@ -38,7 +49,12 @@ EM_ASYNC_JS(char*, pk_file_dialog, (const char* request), {
   return out;
 });
 EM_ASYNC_JS(int, pk_write_through, (const char* written, const char* target), {
-  return await PakmorPage.writeThrough(UTF8ToString(written), UTF8ToString(target));
+  try {
+    return await PakmorPage.writeThrough(UTF8ToString(written), UTF8ToString(target));
+  } catch (e) {
+    console.error(e);
+    return 5;
+  }
 });
 
 namespace pakmor_web::page {

@@ -126,7 +126,8 @@ async function perform(page, line, answers, boxes) {
       break;
     }
     case 'click': {
-      const target = await page.$(`${control('main', name)} input[type=checkbox]`) || await page.$(control('main', name));
+      const target = await page.$(`${control('main', name)} input[type=checkbox]`) || await page.$(control('main', name)) ||
+                     await page.$(`[data-control="${name}"]`);
       await target.click();
       break;
     }
@@ -308,10 +309,10 @@ const ROUND_TRIPS = [
    script: ['start', 'select RadioGroup1 0', 'page 2', 'type Edit5 2000000', 'type Edit2 0.95', 'answer no', 'click Button3',
             'choose trad.dat', 'click ButtonSaveAs']},
   {name: 'a traditional file read, edited and saved back in the freeform style', input: FIXTURES.traditional,
-   script: ['start', 'select RadioGroup1 0', 'answer yes', 'choose input.dat', 'click Button1', 'page 6', 'click CheckBox9',
+   script: ['start', 'click BtnClose', 'select RadioGroup1 0', 'answer yes', 'choose input.dat', 'click Button1', 'page 6', 'click CheckBox9',
             'type Edit9 12345', 'page 0', 'select RadioGroup1 1', 'choose free.dat', 'click ButtonSaveAs']},
   {name: 'a file with keywords missing: the warning, then the regional separator and a save', input: FIXTURES.halfMissing,
-   language: 'de-DE', script: ['separator ,', 'start', 'type Edit3 2,5', 'page 4', 'type Edit19 0,25', 'click ButtonSave']},
+   language: 'de-DE', script: ['separator ,', 'start', 'click BtnClose', 'type Edit3 2,5', 'page 4', 'type Edit19 0,25', 'click ButtonSave']},
   {name: 'odd values and lone CR line ends read and written back', input: FIXTURES.oddValues,
    script: ['start', 'page 4', 'click CheckBox4', 'choose odd.dat', 'click ButtonSave']},
   {name: 'lone CR line ends', input: FIXTURES.crOnly, script: ['start', 'page 6', 'type Edit8 0.25', 'click ButtonSave']},
@@ -343,6 +344,26 @@ for (const t of ROUND_TRIPS) {
   });
 }
 
+test('a save the folder refuses part way says so and leaves the old file and the changes', async () => {
+  const page = await editorPage();
+  await openFolderWith(page, FIXTURES.example);
+  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await page.type(control('main', 'Edit11'), '7');
+  await page.evaluate(() => {
+    FileSystemWritableFileStream.prototype.write = async () => {
+      throw new DOMException('no room', 'QuotaExceededError');
+    };
+  });
+  await page.click(control('main', 'ButtonSave'));
+  const boxes = [];
+  await answerAll(page, {confirm: [], choose: []}, boxes);
+  assert.deepEqual(boxes, ['error\tDisk full.']);
+  const files = await h.readOriginPrivateFolder(page);
+  assert.ok(files['input.dat'].equals(fs.readFileSync(FIXTURES.example)), 'the old file stays');
+  assert.equal(await page.$eval(control('main', 'ButtonSave'), (e) => e.disabled), false, 'Save stays enabled');
+  await page.close();
+});
+
 test('the warning window lists the missing keywords beside the main window, which stays usable', async () => {
   const page = await editorPage();
   await openFolderWith(page, FIXTURES.halfMissing);
@@ -351,6 +372,7 @@ test('the warning window lists the missing keywords beside the main window, whic
   const missing = memo.trim().split('\n');
   assert.ok(missing.length > 5 && missing.includes('PUVSPRNAME'), memo);
   assert.equal((await settle(page)).layers.length, 0, 'the warning window is not modal');
+  await (await page.$('[data-window="frmWarning"]')).screenshot({path: path.join(SHOTS, 'warning.png')});
   await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(2)`);
   await page.click(control('frmWarning', 'BtnClose'));
   await page.waitForSelector('[data-window="frmWarning"][hidden]');
