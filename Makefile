@@ -55,7 +55,7 @@ install: build
 	cmake --install build/release --prefix $(PREFIX)
 
 # The .deb of both programs, in build/.
-package: build
+package: build web
 	cd build/release && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX=$(CURDIR)/build
 
 clean:

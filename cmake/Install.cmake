@@ -85,4 +85,11 @@ if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/examples)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${TARSEL_DOC_DIR}/examples)
 endif()
 
+# The browser page (built apart by the web preset: make web) and the small server that serves
+# it with the headers its converter needs.
+set(WEB_PAGE_DIR "${PROJECT_SOURCE_DIR}/build/web" CACHE PATH "The built browser page to install")
+set(TARSEL_WEB_DIR ${CMAKE_INSTALL_DATADIR}/${TARSEL_PACKAGE_NAME}/web)
+install(DIRECTORY ${WEB_PAGE_DIR}/ DESTINATION ${TARSEL_WEB_DIR} OPTIONAL)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/serve-web DESTINATION ${CMAKE_INSTALL_DATADIR}/${TARSEL_PACKAGE_NAME})
+
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

@@ -60,7 +60,19 @@
   function start(event) {
     event.preventDefault();
     if (worker) return;
+    if (!window.crossOriginIsolated) {
+      // The program's threads share memory, which browsers give only to isolated pages.
+      $('zorbel-console').textContent = '';
+      print('The converter cannot run here: the page must be served with the headers ' +
+            'Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp ' +
+            '(make serve-web and the installed serve-web send them).');
+      return;
+    }
     const input = $('zorbel-input').files[0] || null;
+    if (!input) {
+      $('zorbel-status').textContent = 'Choose an input file first.';
+      return;
+    }
     const args = argumentsFromForm(input);
     $('zorbel-console').textContent = '';
     print('zorbel ' + args.join(' '));

@@ -50,7 +50,11 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 expected=(usr/bin/pakmor usr/bin/pakmorctl usr/bin/zorbel usr/share/applications/pakmor.desktop
           usr/share/icons/hicolor/scalable/apps/pakmor.svg
-          usr/share/man/man1/pakmor.1.gz usr/share/man/man1/pakmorctl.1.gz usr/share/man/man1/zorbel.1.gz)
+          usr/share/man/man1/pakmor.1.gz usr/share/man/man1/pakmorctl.1.gz usr/share/man/man1/zorbel.1.gz
+          usr/share/tarsel-tools/serve-web usr/share/tarsel-tools/web/index.html
+          usr/share/tarsel-tools/web/zorbel.js usr/share/tarsel-tools/web/zorbel.wasm
+          usr/share/tarsel-tools/web/zorbel.worker.js usr/share/tarsel-tools/web/converter_worker.js
+          usr/share/tarsel-tools/web/editor.js usr/share/tarsel-tools/web/pakmor_editor.wasm)
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done

@@ -210,6 +210,11 @@ describe('converter in the page', () => {
     const args = ['2', 'in.csv', 'out.csv'];
     const inputPath = inputFile('in.csv', REL_IN);
     assertSameRun(await runInPage(page, {args, inputPath}), runNative(args, 'in.csv', inputPath));
+    // The page after a run, kept for a person to look at.
+    if (process.env.WEB_ARTIFACTS) {
+      fs.mkdirSync(process.env.WEB_ARTIFACTS, {recursive: true});
+      await page.screenshot({path: path.join(process.env.WEB_ARTIFACTS, 'converter.png'), fullPage: true});
+    }
   });
 
   test('the page raised no error of its own', () => {
