@@ -1,9 +1,12 @@
 #include "io.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "progress.hpp"
@@ -49,6 +52,10 @@ void say_raw(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 }  // namespace
 
 void abort_program(std::string_view before, std::string_view name, std::string_view after) {
+    // One failure is reported; a second thread failing meanwhile waits for the exit.
+    static std::atomic<bool> aborting{false};
+    if (aborting.exchange(true))
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     // The message starts on a clean line, also where both streams share a terminal.
     progress::erase_for_exit();
     {
