@@ -246,6 +246,11 @@ std::vector<Case> SetCases() {
        "Boundary modifier must be greater than or equal to 0\nrepeat runs should be at least 0\n"
        "2 errors must be corrected before saving.\n",
        1, {}},
+      // A box holds one line: a line end or Ctrl-Z would make lines of its own, or end the file.
+      {"SetValueWithALineEnd", set({"SCENNAME=run\r\nNUMREPS 99"}), in, "",
+       "pakmorctl: SCENNAME cannot be set: an edit box holds one line (no CR, LF or Ctrl-Z)\n", 1, {}},
+      {"SetValueWithCtrlZ", set({"SPECNAME=a\x1a" "b"}), in, "",
+       "pakmorctl: SPECNAME cannot be set: an edit box holds one line (no CR, LF or Ctrl-Z)\n", 1, {}},
       {"SetTextThatIsNoNumber", set({"NUMITNS=many"}), in, "", "'many' is not a valid integer value.\n", 1, {}},
       {"SetUnknownKeyword", set({"BLM=2", "BLMX=1"}), in, "", "pakmorctl: BLMX is no parameter of the scenario file\n",
        1, {}},
