@@ -22,7 +22,14 @@ using Field = std::variant<std::int32_t Tmain::*, double Tmain::*, std::string T
 constexpr bool IsText(const Field& field) { return std::holds_alternative<std::string Tmain::*>(field); }
 
 // FindVar's type code of a kind: 1 integer, 3 real, 4 text.
-constexpr int TypeCodeOf(const Field& field) { return std::array{1, 3, 4}[field.index()]; }
+constexpr int TypeCodeOf(const Field& field) {
+  struct Code {
+    constexpr int operator()(std::int32_t Tmain::*) const { return 1; }
+    constexpr int operator()(double Tmain::*) const { return 3; }
+    constexpr int operator()(std::string Tmain::*) const { return 4; }
+  };
+  return std::visit(Code{}, field);
+}
 
 struct Parameter {
   std::string_view keyword;  // as it begins a line of the freeform file
