@@ -307,6 +307,10 @@
       s.tab.classList.toggle('pk-active', i === pc.active);
       s.tab.setAttribute('aria-selected', i === pc.active ? 'true' : 'false');
     });
+    // Captions on a hidden page could not be measured: fit those of the page now shown.
+    const shown = pc.sheets[pc.active];
+    const w = windows.get(pc.win);
+    if (shown && w) for (const c of w.controls.values()) if (c.text && shown.root.contains(c.root)) fitCaption(c);
   }
 
   // ---- Mirroring the model ----

@@ -418,7 +418,8 @@ test('the Choose Directory window lists the opened folder and its subfolders', a
 });
 
 test('without folder access one input.dat is opened by a file input and Save downloads it', async () => {
-  const script = ['start', 'page 1', 'click cbxHeuroOn', 'page 2', 'type Edit6 200', 'click ButtonSave'];
+  const script = ['start', 'page 1', 'click cbxHeuroOn', 'page 2', 'type Edit6 200', 'click ButtonSave',
+                  'page 0', 'select RadioGroup1 0', 'choose copy.dat', 'click ButtonSaveAs'];
   const want = reference(FIXTURES.example, script);
   const page = await editorPage({noFolderAccess: true});
   assert.match(await page.$eval('#pakmor-note', (e) => e.textContent), /cannot open a folder/);
@@ -431,9 +432,11 @@ test('without folder access one input.dat is opened by a file input and Save dow
   const answers = {confirm: [], choose: []};
   const boxes = [];
   for (const line of script) await perform(page, line, answers, boxes);
-  const file = path.join(downloads, 'input.dat');
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
-  assert.ok(fs.readFileSync(file).equals(want.files['input.dat']));
+  for (const name of ['input.dat', 'copy.dat']) {
+    const file = path.join(downloads, name);
+    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    assert.ok(fs.readFileSync(file).equals(want.files[name]), `${name} as downloaded`);
+  }
   assert.deepEqual(boxes, want.boxes);
   fs.rmSync(downloads, {recursive: true, force: true});
   await page.close();
