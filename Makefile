@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build asan fuzz-build fuzz fuzz-smoke web serve-web run test bench install package clean
+.PHONY: all setup build asan windows fuzz-build fuzz fuzz-smoke web serve-web run test bench install package clean
 all: build
 
 setup:
@@ -15,6 +15,11 @@ build: setup
 asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
+
+# zorbel for 64-bit Windows, cross-built with MinGW-w64: build/windows/zorbel.exe (one file).
+windows: setup
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
 
 # The browser page (WebAssembly) in build/web; serve-web serves it on 127.0.0.1.
 web: setup
@@ -42,8 +47,9 @@ fuzz-smoke: fuzz-build
 run: build
 	@scripts/run-example
 
-test: build asan fuzz-build web
+test: build asan fuzz-build web windows
 	ctest --preset release
+	ctest --preset windows
 	ctest --preset asan -L 'zorbel|params|ui|ctl|faults'
 	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
 
@@ -54,9 +60,10 @@ bench: build web
 install: build
 	cmake --install build/release --prefix $(PREFIX)
 
-# The .deb of both programs, in build/.
-package: build web
+# The .deb of the programs and the Windows zip of zorbel, in build/.
+package: build web windows
 	cd build/release && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX=$(CURDIR)/build
+	@cmake --build --preset windows --target windows_zip
 
 clean:
 	rm -rf build

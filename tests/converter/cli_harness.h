@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -70,6 +71,17 @@ struct Result {
     Files files;
 };
 
+// The program under test: this build's, or another build of it that the environment names,
+// started through ZORBEL_CLI_RUNNER when that is set (the Windows build under Wine).
+inline const char* zorbel_binary(bool debug_build = false) {
+    const char* other = std::getenv(debug_build ? "ZORBEL_CLI_DEBUGSORT_BIN" : "ZORBEL_CLI_BIN");
+    if (other && *other) return other;
+#ifdef ZORBEL_DEBUGSORT_BIN
+    if (debug_build) return ZORBEL_DEBUGSORT_BIN;
+#endif
+    return ZORBEL_BIN;
+}
+
 // With one_cpu the program runs on a single processor: one worker, smaller blocks, no overlap.
 inline Result run_zorbel(const char* binary, const std::vector<std::string>& args, const Files& inputs, bool one_cpu = false) {
     fs::path root = fs::temp_directory_path() / ("zorbel_cli_" + std::to_string(::getpid()));
@@ -93,10 +105,12 @@ inline Result run_zorbel(const char* binary, const std::vector<std::string>& arg
         ::dup2(o, 1);
         ::dup2(e, 2);
         std::vector<char*> argv;
+        const char* runner = std::getenv("ZORBEL_CLI_RUNNER");
+        if (runner && *runner) argv.push_back(const_cast<char*>(runner));
         argv.push_back(const_cast<char*>(binary));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(binary, argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     int wstatus = 0;

@@ -63,7 +63,7 @@ struct Case {
 
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
-    Result r = run_zorbel(c.debug_build ? ZORBEL_DEBUGSORT_BIN : ZORBEL_BIN, c.args, c.inputs);
+    Result r = run_zorbel(zorbel_binary(c.debug_build), c.args, c.inputs);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -541,7 +541,7 @@ TEST(Cli, LargeOrderConversionsMatchThePlainSort) {
     for (int type : {2, 3}) {
       for (bool one_cpu : {false, true}) {
         SCOPED_TRACE(one_cpu ? "one processor" : "every processor");
-        Result r = run_zorbel(ZORBEL_BIN, {std::to_string(type), "in.csv", "out.csv"}, {{"in.csv", in}}, one_cpu);
+        Result r = run_zorbel(zorbel_binary(), {std::to_string(type), "in.csv", "out.csv"}, {{"in.csv", in}}, one_cpu);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, head_order(type, "in.csv", "out.csv") + counts_order(n));
         EXPECT_TRUE(r.files["out.csv"] == (type == 2 ? by_pu : by_sp)) << "type " << type << " output differs";
@@ -571,7 +571,7 @@ TEST(Cli, LargeTabularSameAsLineByLine) {
     }
     for (bool one_cpu : {false, true}) {
         SCOPED_TRACE(one_cpu ? "one processor" : "every processor");
-        Result r = run_zorbel(ZORBEL_BIN, {"1", "in.csv", "out.csv"}, {{"in.csv", in}}, one_cpu);
+        Result r = run_zorbel(zorbel_binary(), {"1", "in.csv", "out.csv"}, {{"in.csv", in}}, one_cpu);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, head1("in.csv", "out.csv") + counts(records, 60000, 40));
         EXPECT_TRUE(r.files["out.csv"] == expected);
@@ -620,7 +620,7 @@ TEST(Cli, LargeType5SameAsLineByLine) {
     }
     for (bool one_cpu : {false, true}) {
         SCOPED_TRACE(one_cpu ? "one processor" : "every processor");
-        Result r = run_zorbel(ZORBEL_BIN, {"5", "in.csv", "out.csv", "1000", "x", "x"}, {{"in.csv", in}}, one_cpu);
+        Result r = run_zorbel(zorbel_binary(), {"5", "in.csv", "out.csv", "1000", "x", "x"}, {{"in.csv", in}}, one_cpu);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, head5("in.csv", "out.csv", "1000", true, true) + counts(records, units, species));
         EXPECT_TRUE(r.files["out.csv"] == expected);
