@@ -22,7 +22,8 @@ namespace zorbel_cli {
 namespace fs = std::filesystem;
 
 // Folder entries: a name ending in "/" is a folder, "name@" a symbolic link to the content,
-// "name=" a hard link to the entry the content names.
+// "name=" a hard link to the entry the content names; in a listing "name|" is any other
+// special file.
 using Files = std::map<std::string, std::string>;
 
 inline std::string read_file(const fs::path& p) {
@@ -60,7 +61,8 @@ inline Files listing(const fs::path& dir) {
         std::string rel = it->path().lexically_relative(dir).string();
         if (it->is_symlink()) out[rel + "@"] = fs::read_symlink(it->path()).string();
         else if (it->is_directory()) out[rel + "/"] = "";
-        else out[rel] = read_file(it->path());
+        else if (it->is_regular_file()) out[rel] = read_file(it->path());
+        else out[rel + "|"] = "";  // a named pipe, say: not read, which could wait or take its data
     }
     return out;
 }

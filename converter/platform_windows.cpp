@@ -1,0 +1,488 @@
+// The platform seam on Windows (64-bit, Windows 10 and later; also under Wine).
+//
+// Names cross the seam as UTF-8 and go to the system as UTF-16 (the wide-character calls),
+// so that a name is never squeezed through a code page.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform.hpp"
+
+namespace zorbel::platform {
+
+namespace {
+
+// ---- names --------------------------------------------------------------------------------
+
+std::wstring widen(const std::string& s) {
+    if (s.empty()) return std::wstring();
+    int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string narrow(const wchar_t* w) {
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return std::string();
+    std::string s(static_cast<std::size_t>(n - 1), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+bool starts_with(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The name as the wide-character calls take it. Past the classic limit of 260 characters a
+// name only works as a full path behind \\?\, which also turns off the rewriting of / and ..
+// that the full path has already done.
+std::wstring system_name(const std::string& name) {
+    std::wstring w = widen(name);
+    if (w.size() < 240 || starts_with(w, L"\\\\?\\") || starts_with(w, L"\\\\.\\")) return w;
+    DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return w;
+    std::wstring full(n, L'\0');
+    n = ::GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    if (starts_with(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// Where the file name starts: after the last \ or /, or after a drive's colon (C:out.csv).
+std::size_t name_start(const std::string& path) {
+    std::size_t at = path.find_last_of("\\/");
+    if (at != std::string::npos) return at + 1;
+    if (path.size() >= 2 && path[1] == ':') return 2;
+    return 0;
+}
+
+// Devices reached by name (\\.\pipe\x, \\.\COM1) are opened only for the write itself: a
+// trial open would take a pipe's one instance.
+bool is_device_namespace(const std::string& name) {
+    return name.size() >= 4 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/') &&
+           name[2] == '.' && (name[3] == '\\' || name[3] == '/');
+}
+
+HANDLE as_handle(File f) { return reinterpret_cast<HANDLE>(f); }
+File as_file(HANDLE h) { return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<File>(h); }
+
+// Any access, any sharing: only to look at a file (folders too).
+HANDLE open_to_inspect(const std::wstring& name) {
+    return ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// ---- registered temporary files -----------------------------------------------------------
+
+// Few outputs per run (the output, the species name file, the debug log). The names are
+// copied once and never freed, so that the console handler's thread can read them.
+constexpr int kSlots = 8;
+std::atomic<const wchar_t*> g_temporaries[kSlots];
+
+void register_temporary(const std::wstring& path) {
+    wchar_t* copy = new wchar_t[path.size() + 1];
+    std::memcpy(copy, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    for (auto& slot : g_temporaries) {
+        const wchar_t* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, copy)) return;
+    }
+}
+
+void unregister_temporary(const std::wstring& path) {
+    for (auto& slot : g_temporaries) {
+        const wchar_t* p = slot.load();
+        if (p && path == p) {
+            slot.store(nullptr);
+            return;
+        }
+    }
+}
+
+// ---- the console --------------------------------------------------------------------------
+
+// The console's output code page before the run, given back when the process ends, so that
+// the window goes on as it was (0: not changed).
+std::atomic<UINT> g_console_code_page{0};
+
+void restore_console() {
+    UINT cp = g_console_code_page.exchange(0);
+    if (cp != 0) ::SetConsoleOutputCP(cp);
+}
+
+bool is_console(HANDLE h) {
+    DWORD mode;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode);
+}
+
+// ---- interrupts ---------------------------------------------------------------------------
+
+std::atomic<int> g_held{0};
+std::atomic<bool> g_pending{false};
+
+// How a console program ends on Ctrl-C when it does not catch it.
+constexpr UINT kInterruptedStatus = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+// Removes what is registered and ends the process at once: no other thread runs on, and no
+// library clean-up that could wait on a lock one of them holds.
+[[noreturn]] void die_interrupted() {
+    discard_temporaries();
+    restore_console();
+    ::TerminateProcess(::GetCurrentProcess(), kInterruptedStatus);
+    ::ExitProcess(kInterruptedStatus);
+}
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI on_console_event(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        if (g_held.load() > 0) {
+            // release_interrupts ends the process; this thread only waits for it.
+            g_pending.store(true);
+            if (g_held.load() > 0) ::Sleep(INFINITE);
+        }
+        die_interrupted();
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+// ---- the process ----------------------------------------------------------------------------
+
+void prepare_process() {
+    // Bytes out as they are: no CR put before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // A drive without a disk is an error of the open, never a dialog box.
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // A console shows the UTF-8 of file names as the characters they are.
+    if (is_console(::GetStdHandle(STD_OUTPUT_HANDLE)) || is_console(::GetStdHandle(STD_ERROR_HANDLE))) {
+        UINT cp = ::GetConsoleOutputCP();
+        if (cp != 0 && cp != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+            g_console_code_page.store(cp);
+            std::atexit(restore_console);
+        }
+    }
+    ::SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    (void)argv;
+    // The wide-character entry point has the C run time split the command line into UTF-16
+    // arguments; without it, the system splits the wide command line by the same rules.
+    wchar_t** wide = __wargv;
+    int count = argc;
+    HLOCAL owned = nullptr;
+    if (!wide) {
+        wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+        owned = wide;
+    }
+    std::vector<std::string> out;
+    for (int i = 0; wide && i < count; ++i) out.push_back(narrow(wide[i]));
+    if (owned) ::LocalFree(owned);
+    return out;
+}
+
+unsigned processor_count() {
+    DWORD_PTR process = 0, system = 0;
+    unsigned n = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system))
+        n = static_cast<unsigned>(__builtin_popcountll(static_cast<unsigned long long>(process)));
+    if (n == 0) n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+}
+
+// ---- files ------------------------------------------------------------------------------------
+
+File open_for_reading(const std::string& name) {
+    // Folders open too (and then fail to read), as on POSIX: "cannot read", not "not found".
+    // Others may go on reading and writing the file, as they may on POSIX.
+    HANDLE h = ::CreateFileW(system_name(name).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return as_file(h);
+}
+
+long long regular_size(File f) {
+    HANDLE h = as_handle(f);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return -1;
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(h, &size)) return -1;
+    return size.QuadPart;
+}
+
+long long read_some(File f, char* buffer, std::size_t n) {
+    DWORD want = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
+    DWORD got = 0;
+    if (::ReadFile(as_handle(f), buffer, want, &got, nullptr)) return got;
+    // A pipe whose writer has closed it is at its end.
+    DWORD e = ::GetLastError();
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;
+    return -1;
+}
+
+bool write_all(File f, const char* bytes, std::size_t n) {
+    while (n > 0) {
+        DWORD chunk = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
+        DWORD put = 0;
+        if (!::WriteFile(as_handle(f), bytes, chunk, &put, nullptr) || put == 0) return false;
+        bytes += put;
+        n -= put;
+    }
+    return true;
+}
+
+bool write_all_at(File f, const char* bytes, std::size_t n, long long at) {
+    HANDLE h = as_handle(f);
+    // A positioned write on a synchronous handle also moves the file pointer: put it back.
+    LARGE_INTEGER zero{}, position{};
+    if (!::SetFilePointerEx(h, zero, &position, FILE_CURRENT)) return false;
+    bool ok = true;
+    while (ok && n > 0) {
+        DWORD chunk = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(static_cast<unsigned long long>(at));
+        where.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(at) >> 32);
+        DWORD put = 0;
+        ok = ::WriteFile(h, bytes, chunk, &put, &where) && put > 0;
+        bytes += put;
+        n -= put;
+        at += put;
+    }
+    return ::SetFilePointerEx(h, position, nullptr, FILE_BEGIN) && ok;
+}
+
+bool close(File f) { return ::CloseHandle(as_handle(f)) != 0; }
+
+namespace {
+
+// The volume and the file's number on it: 128 bits where the file system has them (ReFS),
+// else the classic 64.
+struct Identity {
+    unsigned long long volume = 0;
+    unsigned char id[16] = {};
+};
+
+bool identity_of(HANDLE h, Identity& out) {
+    FILE_ID_INFO ids;
+    if (::GetFileInformationByHandleEx(h, FileIdInfo, &ids, sizeof ids)) {
+        out.volume = ids.VolumeSerialNumber;
+        std::memcpy(out.id, &ids.FileId, sizeof out.id);
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h, &info)) return false;
+    out.volume = info.dwVolumeSerialNumber;
+    const unsigned long long index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    std::memcpy(out.id, &index, sizeof index);
+    return true;
+}
+
+}  // namespace
+
+bool same_file(File f, const std::string& path) {
+    if (is_device_namespace(path)) return false;
+    HANDLE other = open_to_inspect(system_name(path));
+    if (other == INVALID_HANDLE_VALUE) return false;
+    Identity a, b;
+    const bool same = identity_of(as_handle(f), a) && identity_of(other, b) && a.volume == b.volume &&
+                      std::memcmp(a.id, b.id, sizeof a.id) == 0;
+    ::CloseHandle(other);
+    return same;
+}
+
+// ---- outputs written whole or not at all ------------------------------------------------------
+
+namespace {
+
+// Opens the output in place, as a plain create-or-truncate does.
+bool open_directly(const std::string& name, Output& out) {
+    HANDLE h = ::CreateFileW(system_name(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    out.file = as_file(h);
+    out.regular = ::GetFileType(h) == FILE_TYPE_DISK;
+    out.target = name;
+    out.temporary.clear();
+    return true;
+}
+
+// The path a symbolic link leads to, for a target that is one; else the name itself.
+std::string final_target(const std::string& name, HANDLE opened) {
+    DWORD attributes = ::GetFileAttributesW(system_name(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return name;
+    DWORD n = ::GetFinalPathNameByHandleW(opened, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return name;
+    std::wstring path(n, L'\0');
+    n = ::GetFinalPathNameByHandleW(opened, path.data(), n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    path.resize(n);
+    return narrow(path.c_str());
+}
+
+// A new file in the target's folder, named after the target and this process. Others may
+// read it, and the console handler may delete it while it is open.
+HANDLE create_temporary(const std::string& target, std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t at = name_start(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target.substr(0, at) + "." + target.substr(at) + ".tmp" + std::to_string(::GetCurrentProcessId()) + "-" +
+               std::to_string(counter++);
+        HANDLE h = ::CreateFileW(system_name(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return h;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool create_output(const std::string& name, Output& out) {
+    if (is_device_namespace(name)) return open_directly(name, out);
+    const std::wstring wide = system_name(name);
+    HANDLE existing = open_to_inspect(wide);
+    std::string target = name;
+    if (existing != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
+        const bool ok = ::GetFileInformationByHandle(existing, &info) != 0;
+        // Devices (NUL, CON, COM1), pipes and the console are written as they are.
+        if (!disk || !ok) {
+            ::CloseHandle(existing);
+            return open_directly(name, out);
+        }
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ::CloseHandle(existing);
+            return false;
+        }
+        target = final_target(name, existing);
+        ::CloseHandle(existing);
+        // Refused when this user may not write it (read-only, denied, or held open by a
+        // program that lets nobody write), as a plain open for writing would be.
+        HANDLE probe = ::CreateFileW(system_name(target).c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) return false;
+        ::CloseHandle(probe);
+    }
+    std::string temporary;
+    HANDLE h = create_temporary(target, temporary);
+    if (h == INVALID_HANDLE_VALUE) {
+        // A folder that takes no new file may still hold a writable output: written in place.
+        return existing != INVALID_HANDLE_VALUE && open_directly(name, out);
+    }
+    register_temporary(system_name(temporary));
+    out.file = as_file(h);
+    out.regular = true;
+    out.target = target;
+    out.temporary = temporary;
+    return true;
+}
+
+bool commit_output(Output& out) {
+    const bool closed = close(out.file);
+    out.file = kNoFile;
+    if (out.temporary.empty()) return closed;
+    const std::wstring temporary = system_name(out.temporary), target = system_name(out.target);
+    // ReplaceFile keeps what the old output carried (its permissions, attributes, creation
+    // time); where there is none, or the file system cannot, a rename with replace does.
+    bool done = closed && (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                          nullptr, nullptr) ||
+                           ::MoveFileExW(temporary.c_str(), target.c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    if (done) {
+        unregister_temporary(temporary);
+        out.temporary.clear();
+        return true;
+    }
+    discard_output(out);
+    return false;
+}
+
+void discard_output(Output& out) {
+    if (out.file != kNoFile) close(out.file);
+    out.file = kNoFile;
+    if (out.temporary.empty()) return;
+    const std::wstring temporary = system_name(out.temporary);
+    ::DeleteFileW(temporary.c_str());
+    unregister_temporary(temporary);
+    out.temporary.clear();
+}
+
+void discard_temporaries() {
+    for (auto& slot : g_temporaries) {
+        const wchar_t* p = slot.exchange(nullptr);
+        if (p) ::DeleteFileW(p);
+    }
+}
+
+void hold_interrupts() { g_held.fetch_add(1); }
+
+void release_interrupts() {
+    if (g_held.fetch_sub(1) == 1 && g_pending.load()) die_interrupted();
+}
+
+// ---- the terminal -----------------------------------------------------------------------------
+
+bool error_stream_is_terminal() {
+    HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || !::GetConsoleMode(h, &mode)) return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           ::SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+unsigned error_stream_width() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+    return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
+void write_error_stream(const char* bytes, std::size_t n) {
+    HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
+    while (n > 0) {
+        DWORD put = 0;
+        if (!::WriteFile(h, bytes, static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30)), &put, nullptr) || put == 0)
+            return;
+        bytes += put;
+        n -= put;
+    }
+}
+
+// ---- memory -----------------------------------------------------------------------------------
+
+// Committed pages are zeroed and take real memory only when first written; the commit
+// charge is the whole size.
+void* reserve_memory(std::size_t bytes) { return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+
+void* grow_memory(void* memory, std::size_t old_bytes, std::size_t new_bytes) {
+    void* p = reserve_memory(new_bytes);
+    if (!p) return nullptr;
+    std::memcpy(p, memory, old_bytes < new_bytes ? old_bytes : new_bytes);
+    release_memory(memory, old_bytes);
+    return p;
+}
+
+void release_memory(void* memory, std::size_t bytes) {
+    (void)bytes;
+    ::VirtualFree(memory, 0, MEM_RELEASE);
+}
+
+}  // namespace zorbel::platform
