@@ -41,7 +41,7 @@ struct Case {
 
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
-    const Result r = run_zorbel(c.debug_build ? ZORBEL_DEBUGSORT_BIN : ZORBEL_BIN, c.args, c.inputs);
+    const Result r = run_zorbel(zorbel_binary(c.debug_build), c.args, c.inputs);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
@@ -278,7 +278,7 @@ TEST(EqualKeyOrder, EverySmallSize) {
                 std::string expected = kRel;
                 for (const auto& r : a)
                     expected += std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "\n";
-                const Result r = run_zorbel(ZORBEL_BIN, {std::to_string(type), "in.csv", "out.csv"}, {{"in.csv", in}});
+                const Result r = run_zorbel(zorbel_binary(), {std::to_string(type), "in.csv", "out.csv"}, {{"in.csv", in}});
                 ASSERT_EQ(r.status, 0);
                 ASSERT_EQ(r.files.at("out.csv"), expected) << "type " << type << ", " << n << " records, "
                                                            << distinct << " distinct keys";
