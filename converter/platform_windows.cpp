@@ -110,8 +110,8 @@ void unregister_temporary(const std::wstring& path) {
 
 // ---- the console --------------------------------------------------------------------------
 
-// The console's output code page before the run, given back when the process ends, so that
-// the window goes on as it was (0: not changed).
+// The console's output code page before the run, given back when the run ends normally or
+// by an interrupt, so that the window goes on as it was (0: not changed).
 std::atomic<UINT> g_console_code_page{0};
 
 void restore_console() {
