@@ -325,14 +325,15 @@ bool open_directly(const std::string& name, Output& out) {
     return true;
 }
 
-// The path a symbolic link leads to, for a target that is one; else the name itself.
+// The file's own path, at the end of any chain of symbolic links or junctions (which stay as
+// they are): the temporary file goes beside it, on its volume. The name itself when the
+// system cannot tell.
 std::string final_target(const std::string& name, HANDLE opened) {
-    DWORD attributes = ::GetFileAttributesW(system_name(name).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return name;
     DWORD n = ::GetFinalPathNameByHandleW(opened, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) return name;
     std::wstring path(n, L'\0');
     n = ::GetFinalPathNameByHandleW(opened, path.data(), n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= path.size()) return name;
     path.resize(n);
     return narrow(path.c_str());
 }
@@ -368,14 +369,15 @@ bool create_output(const std::string& name, Output& out) {
             ::CloseHandle(existing);
             return open_directly(name, out);
         }
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        // A folder, or a file marked read-only, is no output to replace.
+        if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
             ::CloseHandle(existing);
             return false;
         }
         target = final_target(name, existing);
         ::CloseHandle(existing);
-        // Refused when this user may not write it (read-only, denied, or held open by a
-        // program that lets nobody write), as a plain open for writing would be.
+        // Refused when this user may not write it (denied, or held open by a program that
+        // lets nobody write), as a plain open for writing would be.
         HANDLE probe = ::CreateFileW(system_name(target).c_str(), GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);

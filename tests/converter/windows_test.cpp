@@ -119,6 +119,37 @@ TEST_F(WindowsBuild, BackslashesAndDevices) {
     }
 }
 
+// An old output is replaced whole, through a symbolic link to the file it names; one marked
+// read-only is refused and kept.
+TEST_F(WindowsBuild, ExistingOutputs) {
+    const std::string tab = "pu,1\n5,2\n", rel = kRel + "1,5,2\n";
+    zorbel_cli::write_file(work_ / "in.csv", tab);
+    zorbel_cli::write_file(work_ / "out.csv", "old\n");
+    zorbel_cli::write_file(work_ / "ro.csv", "old\n");
+    fs::permissions(work_ / "ro.csv", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directories(work_ / "sub");
+    zorbel_cli::write_file(work_ / "sub/x.csv", "old\n");
+    fs::create_symlink("sub/x.csv", work_ / "link.csv");
+    struct Case {
+        const char* output;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"out.csv", head1("in.csv", "out.csv") + counts(1, 1, 1), 0},
+        {"link.csv", head1("in.csv", "link.csv") + counts(1, 1, 1), 0},
+        {"ro.csv", head1("in.csv", "ro.csv") + aborting("cannot create output matrix file ro.csv"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(wait_for(start({"1", "in.csv", c.output})), c.status);
+        EXPECT_EQ(read_file(root_ / "stdout"), c.out);
+    }
+    const Files expected = {{"in.csv", tab},        {"out.csv", rel},     {"ro.csv", "old\n"},
+                            {"link.csv@", "sub/x.csv"}, {"sub/", ""},         {"sub/x.csv", rel}};
+    EXPECT_EQ(listing(work_), expected);
+}
+
 // ---- Ctrl-C --------------------------------------------------------------------------------
 
 // Stopped while it reads, each type leaves the folder as it was: the old output intact, no
