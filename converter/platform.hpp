@@ -56,6 +56,10 @@ bool write_all_at(File f, const char* bytes, std::size_t n, long long at);
 // Closes; false when closing reports an error (a write error found late). Never retried.
 bool close(File f);
 
+// Where the file's own name starts in `path`: after the last "/" (Windows: after the last
+// "/" or "\", or after a drive's colon as in C:out.csv); 0 when the path is a bare name.
+std::size_t file_name_start(const std::string& path);
+
 // True when `path` names the very file open as f, whatever the spelling of the path
 // (symbolic and hard links followed): POSIX compares device and inode, Windows the volume
 // serial number and the file index. False when `path` names nothing.

@@ -76,11 +76,7 @@ void on_interrupt(int sig) {
     die_by(sig);
 }
 
-std::string folder_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "";
-    return path.substr(0, slash + 1);
-}
+std::string folder_of(const std::string& path) { return path.substr(0, file_name_start(path)); }
 
 // The end of a chain of symbolic links from `name` (name itself when it is none); empty
 // when the chain does not end (a loop, too deep).
@@ -201,6 +197,11 @@ bool write_all_at(File f, const char* bytes, std::size_t n, long long at) {
 bool close(File f) {
     // After EINTR the descriptor is gone on Linux: no retry, and no failure either.
     return ::close(static_cast<int>(f)) == 0 || errno == EINTR;
+}
+
+std::size_t file_name_start(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
 }
 
 bool same_file(File f, const std::string& path) {

@@ -58,14 +58,6 @@ std::wstring system_name(const std::string& name) {
     return L"\\\\?\\" + full;
 }
 
-// Where the file name starts: after the last \ or /, or after a drive's colon (C:out.csv).
-std::size_t name_start(const std::string& path) {
-    std::size_t at = path.find_last_of("\\/");
-    if (at != std::string::npos) return at + 1;
-    if (path.size() >= 2 && path[1] == ':') return 2;
-    return 0;
-}
-
 // Devices reached by name (\\.\pipe\x, \\.\COM1) are opened only for the write itself: a
 // trial open would take a pipe's one instance.
 bool is_device_namespace(const std::string& name) {
@@ -272,6 +264,13 @@ bool write_all_at(File f, const char* bytes, std::size_t n, long long at) {
 
 bool close(File f) { return ::CloseHandle(as_handle(f)) != 0; }
 
+std::size_t file_name_start(const std::string& path) {
+    std::size_t at = path.find_last_of("\\/");
+    if (at != std::string::npos) return at + 1;
+    if (path.size() >= 2 && path[1] == ':') return 2;
+    return 0;
+}
+
 namespace {
 
 // The volume and the file's number on it: 128 bits where the file system has them (ReFS),
@@ -342,7 +341,7 @@ std::string final_target(const std::string& name, HANDLE opened) {
 // read it, and the console handler may delete it while it is open.
 HANDLE create_temporary(const std::string& target, std::string& name) {
     static std::atomic<unsigned> counter{0};
-    const std::size_t at = name_start(target);
+    const std::size_t at = file_name_start(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target.substr(0, at) + "." + target.substr(at) + ".tmp" + std::to_string(::GetCurrentProcessId()) + "-" +
                std::to_string(counter++);

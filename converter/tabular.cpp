@@ -15,6 +15,7 @@
 #include "io.hpp"
 #include "numbers.hpp"
 #include "pipeline.hpp"
+#include "platform.hpp"
 #include "progress.hpp"
 #include "relational.hpp"
 #include "zorbel.hpp"
@@ -318,8 +319,7 @@ void finish_tabular(InputFile& in, std::initializer_list<OutputFile*> outputs, c
 }  // namespace
 
 std::string species_name_file_name(const std::string& output) {
-    std::size_t slash = output.rfind('/');
-    std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t at = platform::file_name_start(output);
     return output.substr(0, at) + "spname_" + output.substr(at);
 }
 
