@@ -102,13 +102,18 @@ void unregister_temporary(const std::wstring& path) {
 
 // ---- the console --------------------------------------------------------------------------
 
-// The console's output code page before the run, given back when the run ends normally or
-// by an interrupt, so that the window goes on as it was (0: not changed).
+// The console's output code page and the error stream's mode before the run, given back when
+// the run ends normally or by an interrupt, so that the window goes on as it was (0: not
+// changed; a mode is kept with its top bit set, since 0 is a mode).
 std::atomic<UINT> g_console_code_page{0};
+std::atomic<unsigned long long> g_error_stream_mode{0};
+constexpr unsigned long long kModeKept = 1ull << 63;
 
 void restore_console() {
     UINT cp = g_console_code_page.exchange(0);
     if (cp != 0) ::SetConsoleOutputCP(cp);
+    unsigned long long mode = g_error_stream_mode.exchange(0);
+    if (mode & kModeKept) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), static_cast<DWORD>(mode));
 }
 
 bool is_console(HANDLE h) {
@@ -165,10 +170,8 @@ void prepare_process() {
     // A console shows the UTF-8 of file names as the characters they are.
     if (is_console(::GetStdHandle(STD_OUTPUT_HANDLE)) || is_console(::GetStdHandle(STD_ERROR_HANDLE))) {
         UINT cp = ::GetConsoleOutputCP();
-        if (cp != 0 && cp != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
-            g_console_code_page.store(cp);
-            std::atexit(restore_console);
-        }
+        if (cp != 0 && cp != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) g_console_code_page.store(cp);
+        std::atexit(restore_console);
     }
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }
@@ -446,8 +449,10 @@ bool error_stream_is_terminal() {
     HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode;
     if (h == nullptr || h == INVALID_HANDLE_VALUE || !::GetConsoleMode(h, &mode)) return false;
-    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
-           ::SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
+    if (!::SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+    g_error_stream_mode.store(kModeKept | mode);
+    return true;
 }
 
 unsigned error_stream_width() {
