@@ -181,7 +181,9 @@ TEST_F(WindowsBuild, CtrlCLeavesTheOutputsAsTheyWere) {
         const auto deadline = Clock::now() + std::chrono::seconds(c.writes_while_reading ? 20 : 2);
         while (listing(work_).size() == before.size() && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (c.writes_while_reading) EXPECT_GT(listing(work_).size(), before.size()) << "no temporary output appeared";
+        if (c.writes_while_reading) {
+            EXPECT_GT(listing(work_).size(), before.size()) << "no temporary output appeared";
+        }
         ::kill(pid, SIGINT);
         EXPECT_EQ(wait_for(pid), kCtrlCStatus);
         ::close(fifo);
