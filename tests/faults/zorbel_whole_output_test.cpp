@@ -80,9 +80,15 @@ struct Child {
   fs::path out, err;
 };
 
-// Starts `program args` in `cwd`; with `addressKiB`, under that limit of address space.
+// Limits of the run: address space, and the stack each new thread gets (from the stack limit).
+struct Limits {
+  long addressKiB = 0;
+  long stackKiB = 0;
+};
+
+// Starts `program args` in `cwd` under `limits`.
 Child Start(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
-            long addressKiB = 0) {
+            Limits limits = {}) {
   static int n = 0;
   Child c;
   c.out = cwd / (".run" + std::to_string(n++) + ".out");
@@ -95,9 +101,10 @@ Child Start(const std::string& program, const std::vector<std::string>& args, co
     ::dup2(o, 1);
     ::dup2(e, 2);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    if (addressKiB > 0) {
-      struct rlimit lim {static_cast<rlim_t>(addressKiB) * 1024, static_cast<rlim_t>(addressKiB) * 1024};
-      ::setrlimit(RLIMIT_AS, &lim);
+    for (auto [resource, kib] : {std::pair{RLIMIT_AS, limits.addressKiB}, std::pair{RLIMIT_STACK, limits.stackKiB}}) {
+      if (kib <= 0) continue;
+      struct rlimit lim {static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
+      ::setrlimit(resource, &lim);
     }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -136,8 +143,8 @@ bool WaitForTemporary(const fs::path& dir, const std::string& output) {
 class WholeOutput : public ::testing::Test {
  protected:
   TempDir dir{"zorbel_whole"};
-  Outcome Run(const std::vector<std::string>& args, long addressKiB = 0) {
-    Child c = Start(ZORBEL_PROGRAM, args, dir.path(), addressKiB);
+  Outcome Run(const std::vector<std::string>& args, Limits limits = {}) {
+    Child c = Start(ZORBEL_PROGRAM, args, dir.path(), limits);
     return Finish(c);
   }
   // The folder's names apart from the runs' own capture files.
@@ -243,7 +250,7 @@ TEST_P(OutOfMemory, IsAMessageAndTheOutputsStay) {
   WriteBytes(dir.path() / "out.csv", kOld);
   WriteBytes(dir.path() / "spname_out.csv", kOld);
   const auto before = Left();
-  Outcome r = Run(c.args, c.addressKiB);
+  Outcome r = Run(c.args, {c.addressKiB});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind("\n        Tarsel matrix converter v1.2 \n", 0), 0u) << r.out;
   EXPECT_TRUE(EndsWith(r.out, "not enough memory to convert input matrix file in.csv" + kAbort)) << r.out;
@@ -259,6 +266,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutOfMemory,
                                            MemoryCase{"Type2", {"2", "in.csv", "out.csv"}, 30000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each new thread gets a stack of 400 MiB, so that under 1 GiB of address space only one
+// starts: the conversion goes on with fewer threads and gives the same output.
+TEST_F(WholeOutput, ThreadsThatCannotStartLeaveTheWorkToFewer) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves terabytes of address space";
+  WriteBytes(dir.path() / "tab.csv", Tabular(6000, 300));
+  WriteBytes(dir.path() / "rel.csv", Relational(300000));
+  for (const char* type : {"1", "2"}) {
+    SCOPED_TRACE(type);
+    const std::vector<std::string> args = {type, type[0] == '1' ? "tab.csv" : "rel.csv", "out.csv"};
+    ASSERT_EQ(Run(args).status, 0);
+    const std::string expected = ReadBytes(dir.path() / "out.csv");
+    Outcome r = Run(args, {1 << 20, 400 << 10});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == expected);
+  }
+}
+
 // Every type runs under twice its resident peak plus 256 MiB of address space, and gives the
 // same output there.
 TEST_F(WholeOutput, AddressSpaceInProportionToResidentMemory) {
@@ -273,7 +297,7 @@ TEST_F(WholeOutput, AddressSpaceInProportionToResidentMemory) {
     ASSERT_EQ(free.status, 0) << free.out;
     const std::string expected = ReadBytes(dir.path() / "out.csv");
     const long limit = 2 * free.peakKiB + 256 * 1024;
-    Outcome limited = Run(args, limit);
+    Outcome limited = Run(args, {limit});
     EXPECT_EQ(limited.status, 0) << "peak " << free.peakKiB << " KiB, limit " << limit << " KiB\n" << limited.out;
     EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == expected);
   }
