@@ -31,10 +31,7 @@ int Run(const std::vector<std::string>& arguments) {
   throw ctl::UsageFailure{"unknown command " + name, ProgramUsage()};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+int RunAndReport(const std::vector<std::string>& arguments) {
   try {
     return Run(arguments);
   } catch (const ctl::HelpRequest& h) {
@@ -52,4 +49,16 @@ int main(int argc, char** argv) {
     std::cerr << "pakmorctl: " << e.what() << '\n';
   }
   return ctl::kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = RunAndReport(std::vector<std::string>(argv + 1, argv + argc));
+  // What did not reach standard output (a full disk, say) is a failure, not a success.
+  if (!(std::cout << std::flush)) {
+    std::cerr << "pakmorctl: cannot write standard output\n";
+    return ctl::kFailed;
+  }
+  return status;
 }

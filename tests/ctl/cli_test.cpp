@@ -421,5 +421,15 @@ INSTANTIATE_TEST_SUITE_P(Set, Cli, ::testing::ValuesIn(SetCases()), [](const aut
 INSTANTIATE_TEST_SUITE_P(Check, Cli, ::testing::ValuesIn(CheckCases()), [](const auto& i) { return i.param.name; });
 INSTANTIATE_TEST_SUITE_P(Sweep, Cli, ::testing::ValuesIn(SweepCases()), [](const auto& i) { return i.param.name; });
 
+// Output that cannot be written is a failure, whichever command prints it.
+TEST(StandardOutput, AFullDiskIsAFailure) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"show", "input.dat"}, {"show", "input.dat", "--json"}, {"set", "--help"}}) {
+    const Outcome got = RunCtl(arguments, {{"input.dat", Example()}}, "/dev/full");
+    EXPECT_EQ(got.status, 1) << arguments[0];
+    EXPECT_EQ(got.err, "pakmorctl: cannot write standard output\n") << arguments[0];
+  }
+}
+
 }  // namespace
 }  // namespace ctl_test

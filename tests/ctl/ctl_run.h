@@ -82,15 +82,16 @@ struct Outcome {
   Folder folder;
 };
 
-// Runs the program with arguments in a folder laid out from `in`.
-inline Outcome RunCtl(const std::vector<std::string>& arguments, const Folder& in) {
+// Runs the program with arguments in a folder laid out from `in`; standard output goes to
+// stdoutTo instead when it is given (then `out` stays empty).
+inline Outcome RunCtl(const std::vector<std::string>& arguments, const Folder& in, const char* stdoutTo = nullptr) {
   Scratch scratch;
   Build(scratch.work(), in);
   const fs::path out = scratch.root() / "stdout", err = scratch.root() / "stderr";
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(scratch.work().c_str()) != 0) ::_exit(126);
-    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    ::dup2(::open(stdoutTo ? stdoutTo : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     std::vector<char*> argv{const_cast<char*>(PAKMORCTL)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
