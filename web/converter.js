@@ -93,7 +93,7 @@
       worker.terminate();
       finish(1);
     };
-    worker.postMessage({args, file: input, folder: window.tarsel.folder});
+    worker.postMessage({args, file: input, folder: window.tarsel.folder, memoryLimitMB: window.tarsel.converterMemoryLimitMB});
   }
 
   function cancel() {

@@ -2,7 +2,8 @@
 // each run, and cancelling is terminating it (nothing has been written by then).
 //
 // Messages from the page: {args, file, folder}: the program's arguments after its name (the
-// input and output as bare names), the chosen File, and the opened folder's handle or null.
+// input and output as bare names), the chosen File, and the opened folder's handle or null
+// (and for tests memoryLimitMB, below).
 // Messages to the page: {kind: 'line', text} for each line the program prints,
 // {kind: 'progress', bytes, total, records}, {kind: 'saved', name} for each file written
 // into the folder, {kind: 'download', name, data} for each file when there is no folder,
@@ -38,13 +39,28 @@ async function deliver(FS, folder, names) {
   }
 }
 
-async function run({args, file, folder}) {
+// The module's memory: 64 MB at first, growing to what the browser allows; a test may pass a
+// lower ceiling (memoryLimitMB) to meet exhaustion with a small file.
+function moduleMemory(limitMB) {
+  const page = 65536;
+  const maximum = Math.floor((limitMB ? limitMB * 1048576 : 4294901760) / page);
+  return new WebAssembly.Memory({initial: Math.min(1024, maximum), maximum, shared: true});
+}
+
+async function run({args, file, folder, memoryLimitMB}) {
   let Module;
   let timer = 0;
   let started = 0;
   const finished = new Promise((resolve) => {
+    // A failure that escapes one of the program's threads (in the browser, an allocation that
+    // finds no memory left there) ends the run like an abort.
+    self.addEventListener('error', (event) => {
+      event.preventDefault();
+      resolve({status: 1, abort: 'memory: ' + (event.message || event.error)});
+    });
     createZorbel({
       mainScriptUrlOrBlob: new URL('zorbel.js', self.location.href).href,
+      wasmMemory: moduleMemory(memoryLimitMB),
       print: (text) => post({kind: 'line', text}),
       printErr: (text) => post({kind: 'line', text}),
       onExit: (status) => resolve({status}),
@@ -84,7 +100,7 @@ async function run({args, file, folder}) {
   clearInterval(timer);
   if (result.abort) {
     post({kind: 'line', text: /memory/i.test(result.abort)
-      ? 'The browser ran out of memory for this conversion; the file is too large to convert in the page.'
+      ? 'The conversion stopped: the browser has no more memory to give it; the file is too large to convert in the page.'
       : 'The conversion stopped: ' + result.abort});
   } else if (result.status === 0) {
     const FS = Module.FS;

@@ -217,6 +217,26 @@ describe('converter in the page', () => {
     }
   });
 
+  test('a file too large for the memory fails with a message saying so and writes nothing', async () => {
+    // A low ceiling on the module's memory stands for a browser that has no more to give.
+    await page.evaluate(() => { window.tarsel.converterMemoryLimitMB = 128; });
+    const errorsBefore = page.errors.length;
+    try {
+      const run = await runInPage(page, {args: ['2', 'rel.csv', 'by_pu.csv'], inputPath: inputFile('rel.csv', relational.repeat(8))});
+      assert.equal(run.status, 1);
+      // The program's own message where its main thread meets the limit, the page's where one of
+      // its threads does.
+      const last = run.lines.slice(-2).join('\n');
+      assert.ok(last === 'not enough memory to convert input matrix file rel.csv\nAborting Program.' ||
+                /^The conversion stopped: the browser has no more memory to give it; the file is too large to convert in the page\.$/m.test(last), last);
+      assert.deepEqual(run.files, {});
+    } finally {
+      await page.evaluate(() => { delete window.tarsel.converterMemoryLimitMB; });
+      // The runtime logs the failure of the thread to the console: expected here.
+      page.errors.splice(errorsBefore);
+    }
+  });
+
   test('the page raised no error of its own', () => {
     assert.deepEqual(page.errors, []);
   });
