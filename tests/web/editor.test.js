@@ -438,6 +438,12 @@ test('without folder access one input.dat is opened by a file input and Save dow
     assert.ok(fs.readFileSync(file).equals(want.files[name]), `${name} as downloaded`);
   }
   assert.deepEqual(boxes, want.boxes);
+  // Load picks the file with the browser's own chooser, read in the style now selected.
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(control('main', 'Button1'))]);
+  await chooser.accept([FIXTURES.traditional]);
+  await page.waitForFunction((sel) => document.querySelector(sel).textContent === '/local/typical.dat', {},
+                             `${control('main', 'StatusBar1')}`);
+  assert.equal(await page.$eval(control('main', 'Edit11'), (e) => e.value), '10');
   fs.rmSync(downloads, {recursive: true, force: true});
   await page.close();
 });
