@@ -107,7 +107,10 @@ bool SameWord(const std::string& a, std::string_view b) {
 
 void CheckMatrixLayout(Findings& findings, const fs::path& file, const std::string& firstLine) {
   const std::string where = "PUVSPRNAME: " + Shown(file) + ": ";
-  const std::vector<std::string> cells = Cells(firstLine);
+  // A spreadsheet's UTF-8 export begins with a byte order mark; the header is the same header.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::vector<std::string> cells =
+      Cells(firstLine.rfind(kByteOrderMark, 0) == 0 ? firstLine.substr(kByteOrderMark.size()) : firstLine);
   if (cells.empty()) {
     findings.add(where + "the first line is empty; the relational layout begins with species,pu,amount or a record");
     return;

@@ -308,6 +308,9 @@ std::vector<Case> CheckCases() {
        "PUVSPRNAME: input/puvspr2.dat: looks like a tabular matrix (a column per species); convert it to the "
        "relational layout with zorbel 1\n",
        "", 1, {}},
+      // A spreadsheet's UTF-8 export puts a byte order mark before the header.
+      {"CheckRelationalMatrixWithAByteOrderMark", {"check", "input.dat"},
+       With(complete, {{"input/puvspr2.dat", "\xEF\xBB\xBFspecies,pu,amount\n1,10,3.5\n"}}), "", "", 0, {}},
       {"CheckMatrixOfNoKnownLayout", {"check", "input.dat"}, With(complete, {{"input/puvspr2.dat", "hello\n"}}),
        "PUVSPRNAME: input/puvspr2.dat: not in the relational layout (a header species,pu,amount or three numbers a "
        "line)\n",
