@@ -212,6 +212,10 @@ void WindowView::showNonModal() {
   activateWindow();
   // A window of this one shown before it (the warning of the start-up read) stays in front;
   // the keyboard stays with this one, as it does under a window manager.
+  raiseOwnedWindows();
+}
+
+void WindowView::raiseOwnedWindows() {
   for (WindowView* owned : platform_.views())
     if (owned->owner_ == this && owned->isVisible()) owned->raise();
 }
@@ -248,6 +252,13 @@ void WindowView::closeEvent(QCloseEvent* event) {
     return;
   }
   safely([&] { model_.userClose(); });
+}
+
+void WindowView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager may map this window only after the raise of showNonModal, and put it on
+  // top of the windows it owns; they go back in front whenever it becomes the active one.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) raiseOwnedWindows();
 }
 
 void WindowView::resizeEvent(QResizeEvent* event) {

@@ -65,8 +65,10 @@ class WindowView : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void raiseOwnedWindows();
   void build(forms::Control& control, QWidget* parent);
   void apply(forms::Control& control, forms::Property property);
   void applyAll(forms::Control& control);

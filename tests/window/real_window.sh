@@ -244,7 +244,7 @@ run_parts() {
   expect_place "$warning" "warning window" 192,107
   [ "$(xprop -id "$warning" WM_TRANSIENT_FOR | sed -n 's/.*# //p')" = "$(printf '0x%x' "$main")" ] ||
     fail "the warning window does not belong to the main window"
-  wait_for 30 above "$warning" "$main" || fail "the warning window is behind the main window"
+  wait_for 100 above "$warning" "$main" || fail "the warning window is behind the main window"
   import -window root "$shots/real-window-warning$(suffix).png"
   focus "$warning"
   click "$warning" 133 332  # Close
