@@ -583,7 +583,7 @@ int main(int argc, char** argv) {
     Gen gen(seed);
     std::uint64_t differences = 0;
     for (std::uint64_t n = 0; n < cases; ++n) {
-        if (n > 0 && n % 20000 == 0)
+        if (n > 0 && n % 5000 == 0)
             std::cout << "zorbel_differential: " << n << " cases, " << differences << " with a difference" << std::endl;
         Case c = gen.make(large);
         if (h.compare(c).same()) continue;
