@@ -65,9 +65,19 @@ protected:
         }
         return pid;
     }
+    // The exit status; a run that has not ended within 60 s is killed, and counts as killed.
     static int wait_for(pid_t pid) {
         int w = 0;
-        ::waitpid(pid, &w, 0);
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (::waitpid(pid, &w, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ADD_FAILURE() << "the run did not end";
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &w, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
     }
     // The input as a named pipe that the test fills; opened read-write so that opening it
