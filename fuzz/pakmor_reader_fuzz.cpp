@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "forms/platform.h"
 #include "forms/window.h"
@@ -42,6 +43,7 @@ class NullPlatform : public forms::Platform {
 
 NullPlatform g_platform;
 std::string g_in, g_first, g_second;
+std::unordered_set<std::size_t> g_checked;  // round trips done, by what was written
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -112,6 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Pakmor program(g_platform);
   if (!Read(*program.main, g_in)) return 0;
   if (!Save(*program.main, g_first, "what was read")) return 0;
+  // What follows depends only on the file written and the notes it came from: many inputs
+  // write the same, and one round trip of each says all.
+  const std::size_t written = std::hash<std::string>{}(ReadFile(g_first)) * 31 +
+                              std::hash<std::string>{}(program.main->Memo1->text());
+  if (g_checked.count(written)) return 0;
 
   Pakmor fresh(g_platform);
   if (!Read(*fresh.main, g_first)) {
@@ -138,5 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  second.substr(from, second.find('\r', i) - from).c_str());
     std::abort();
   }
+  if (g_checked.size() < (std::size_t{1} << 20)) g_checked.insert(written);
   return 0;
 }
