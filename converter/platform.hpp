@@ -60,6 +60,19 @@ bool close(File f);
 // "/" or "\", or after a drive's colon as in C:out.csv); 0 when the path is a bare name.
 std::size_t file_name_start(const std::string& path);
 
+// The name of the hidden temporary file written beside an output named `base` (a name
+// without folder): "." + base + tail, with base cut at a character's start so that the
+// whole stays within 255 bytes, the longest name a folder holds on every system here.
+inline std::string temporary_file_name(const std::string& base, const std::string& tail) {
+    constexpr std::size_t kLongestName = 255;
+    std::size_t keep = base.size();
+    if (1 + keep + tail.size() > kLongestName) {
+        keep = kLongestName > 1 + tail.size() ? kLongestName - 1 - tail.size() : 0;
+        while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    }
+    return "." + base.substr(0, keep) + tail;
+}
+
 // True when `path` names the very file open as f, whatever the spelling of the path
 // (symbolic and hard links followed): POSIX compares device and inode, Windows the volume
 // serial number and the file index. False when `path` names nothing.

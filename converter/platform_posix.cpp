@@ -100,7 +100,8 @@ int create_temporary(const std::string& target, std::string& name) {
     const std::string folder = folder_of(target);
     const std::string base = target.substr(folder.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const std::string tail = ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        name = folder + temporary_file_name(base, tail);
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -346,8 +346,8 @@ HANDLE create_temporary(const std::string& target, std::string& name) {
     static std::atomic<unsigned> counter{0};
     const std::size_t at = file_name_start(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target.substr(0, at) + "." + target.substr(at) + ".tmp" + std::to_string(::GetCurrentProcessId()) + "-" +
-               std::to_string(counter++);
+        const std::string tail = ".tmp" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
+        name = target.substr(0, at) + temporary_file_name(target.substr(at), tail);
         HANDLE h = ::CreateFileW(system_name(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return h;

@@ -339,6 +339,21 @@ TEST_F(WholeOutput, ExistingOutputKeepsItsPermissions) {
   EXPECT_NE(ReadBytes(dir.path() / "out.csv"), kOld);
 }
 
+TEST_F(WholeOutput, OutputOfTheLongestNameAFolderHolds) {
+  // The temporary file beside the output must fit the same name limit as the output.
+  WriteBytes(dir.path() / "in.csv", "pu,1\n5,2\n");
+  const std::string ascii(255, 'o');
+  std::string utf8;
+  while (utf8.size() + 2 <= 254) utf8 += "\xc3\xa9";  // a cut must not split a character
+  for (const std::string& name : {ascii, utf8 + "x"}) {
+    Outcome r = Run({"1", "in.csv", name});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(ReadBytes(dir.path() / name), "species,pu,amount\n1,5,2\n");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"in.csv", name}));
+    fs::remove(dir.path() / name);
+  }
+}
+
 TEST_F(WholeOutput, SymbolicLinksAreWrittenThroughAndStay) {
   WriteBytes(dir.path() / "in.csv", "pu,1\n5,2\n");
   fs::create_directories(dir.path() / "sub");
