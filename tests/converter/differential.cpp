@@ -58,6 +58,7 @@ Outcome run(const Program& p, const Case& c) {
     if (c.through_pipe) {
         piped = laid["in.csv"];
         laid.erase("in.csv");
+        std::erase_if(laid, [](const auto& f) { return f.first.back() == '=' && f.second == "in.csv"; });
     }
     lay_out(work, laid);
     Files before = listing(work);
@@ -420,7 +421,12 @@ public:
                                                "/dev/null",   "/dev/stdout",   "out file.csv", "sub"};
         std::string output = chance(85) ? "out.csv" : pick(kOutputs);
         if (output.rfind("sub", 0) == 0) c.files["sub/"] = "";
-        if (chance(10)) c.files["out.csv"] = "old content\n";
+        if (chance(10))
+            c.files["out.csv"] = "old content\n";
+        else if (chance(3))
+            c.files["out.csv@"] = "target.csv", c.files["target.csv"] = "old target\n";
+        else if (chance(2))
+            c.files["out.csv="] = "in.csv";  // the input under another name
         if (type == 5 && chance(5)) c.files["spname_out.csv"] = "old names\n";
         std::string input = "in.csv";
         if (chance(3)) input = chance(50) ? "missing.csv" : "sub";
@@ -471,7 +477,7 @@ struct Harness {
         Pair p{run(candidate, one), run(candidate, more)};
         // (Not when the output is the input: a pipe is no file to protect.)
         if (!p.same() || c.through_pipe || c.args.size() < 3 || c.args[1] != "in.csv" || c.args[2] == "/dev/stdout" ||
-            fs::path(c.args[2]).lexically_normal() == "in.csv")
+            fs::path(c.args[2]).lexically_normal() == "in.csv" || c.files.count("out.csv="))
             return p;
         // The same input through a pipe: only the name it goes by may differ.
         Case piped = c;
