@@ -79,11 +79,14 @@ void on_interrupt(int sig) {
 std::string folder_of(const std::string& path) { return path.substr(0, file_name_start(path)); }
 
 // The end of a chain of symbolic links from `name` (name itself when it is none); empty
-// when the chain does not end (a loop, too deep).
+// when the chain does not end (a loop, too deep). The chain is not followed out of the
+// system's folders of devices and processes: /dev/stdout leads there to whatever standard
+// output is, a regular file too, and is still to be written as it is.
 std::string final_target(const std::string& name) {
     std::string path = name;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
+        if (path.rfind("/proc/", 0) == 0 || path.rfind("/dev/", 0) == 0) return path;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
         std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
         ssize_t n = ::readlink(path.c_str(), link.data(), link.size());

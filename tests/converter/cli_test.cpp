@@ -366,6 +366,35 @@ TEST(Cli, OrderConversions) {
     for (const Case& c : cases) check(c);
 }
 
+// /dev/stdout leads to whatever standard output is, here a regular file: the output is
+// written into it directly (never put in its place as a new file), from its start, and what
+// the program prints goes there too, over the output's first bytes.
+TEST(Cli, OutputToStandardOutputThatIsAFile) {
+    if (std::getenv("ZORBEL_CLI_RUNNER")) GTEST_SKIP() << "a POSIX name";
+    std::string tab = "pu,1,2\n", rel = "h\n", by_pu = kRel, rel_out = kRel;
+    for (int i = 1; i <= 40; ++i) {
+        tab += std::to_string(i) + ",0,2.5\n";
+        rel_out += "2," + std::to_string(i) + ",2.500000\n";
+        rel += "1," + std::to_string(41 - i) + ",7.25\n";
+        by_pu += "1," + std::to_string(i) + ",7.250000\n";
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::string input, printed, output;
+    } cases[] = {
+        {{"1", "in.csv", "/dev/stdout"}, tab, head1("in.csv", "/dev/stdout") + counts(40, 40, 2), rel_out},
+        {{"2", "in.csv", "/dev/stdout"}, rel, head_order(2, "in.csv", "/dev/stdout") + counts_order(40), by_pu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ASSERT_GT(c.output.size(), c.printed.size());
+        Result r = run_zorbel(zorbel_binary(), c.args, {{"in.csv", c.input}});
+        EXPECT_EQ(r.out, c.printed + c.output.substr(c.printed.size()));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.files, (Files{{"in.csv", c.input}}));
+    }
+}
+
 // ---- failures ------------------------------------------------------------------------
 
 TEST(Cli, Failures) {

@@ -35,8 +35,9 @@ using namespace zorbel_cli;
 
 struct Case {
     std::vector<std::string> args;
-    Files files;                // laid out in the working folder; "in.csv" is the input
-    bool through_pipe = false;  // the input reaches the program on its standard input
+    Files files;                   // laid out in the working folder; "in.csv" is the input
+    bool through_pipe = false;     // the input reaches the program on its standard input
+    bool printed_to_file = false;  // standard output is a regular file, not a pipe
     unsigned cpus = 1;
 };
 
@@ -62,9 +63,9 @@ Outcome run(const Program& p, const Case& c) {
     }
     lay_out(work, laid);
     Files before = listing(work);
-    fs::path err = p.scratch / "stderr";
-    // Standard output is a pipe, as when a user reads it through another program: an
-    // output named /dev/stdout then goes there too, after what was printed before it.
+    fs::path err = p.scratch / "stderr", out = p.scratch / "stdout";
+    // Standard output is a pipe, as when a user reads it through another program, or for
+    // an output named /dev/stdout now and then a regular file, as after "> file".
     int fds[2] = {-1, -1}, outs[2] = {-1, -1};
     if ((c.through_pipe && ::pipe(fds) != 0) || ::pipe(outs) != 0) std::abort();
     pid_t pid = ::fork();
@@ -79,7 +80,10 @@ Outcome run(const Program& p, const Case& c) {
         }
         if (::chdir(work.c_str()) != 0) ::_exit(127);
         int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(outs[1], 1);
+        if (c.printed_to_file)
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        else
+            ::dup2(outs[1], 1);
         ::close(outs[0]);
         ::close(outs[1]);
         ::dup2(e, 2);
@@ -124,7 +128,7 @@ Outcome run(const Program& p, const Case& c) {
     reader.join();
     Outcome r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = std::move(printed);
+    r.out = c.printed_to_file ? read_file(out) : std::move(printed);
     r.err = read_file(err);
     r.files = listing(work);
     if (r.status == 1) r.files_before = std::move(before);
@@ -432,6 +436,7 @@ public:
         if (chance(3)) input = chance(50) ? "missing.csv" : "sub";
         if (input == "sub") c.files["sub/"] = "";
         c.through_pipe = input == "in.csv" && output != "/dev/stdout" && chance(15);
+        c.printed_to_file = output == "/dev/stdout" && chance(50);
         if (c.through_pipe) input = "/dev/stdin";
 
         c.args = {t, input, output};
