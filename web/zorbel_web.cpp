@@ -43,5 +43,4 @@ void _Exit(int status) {
     }
     for (;;) emscripten_thread_sleep(1e9);
 }
-
 }

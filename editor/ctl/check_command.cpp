@@ -122,8 +122,9 @@ void CheckMatrixLayout(Findings& findings, const fs::path& file, const std::stri
       return;
   }
   if (cells.size() >= 2)
-    findings.add(where + "looks like a tabular matrix (a column per species); convert it to the relational layout "
-                         "with zorbel 1");
+    findings.add(where +
+                 "looks like a tabular matrix (a column per species); convert it to the relational layout "
+                 "with zorbel 1");
   else
     findings.add(where + "not in the relational layout (a header species,pu,amount or three numbers a line)");
 }

@@ -8,8 +8,8 @@ namespace ctl {
 
 struct Command {
   std::string_view name;
-  std::string_view summary;  // one line for the program's own usage text
-  std::string_view usage;    // the whole contract, printed for a wrong command line
+  std::string_view summary;                            // one line for the program's own usage text
+  std::string_view usage;                              // the whole contract, printed for a wrong command line
   int (*run)(std::span<const std::string> arguments);  // arguments after the command's name
 };
 

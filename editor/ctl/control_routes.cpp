@@ -148,7 +148,8 @@ void SetChecked(const ControlRoute& route, forms::CheckBox& box, bool on) {
 }
 
 void Type(const ControlRoute& route, forms::Edit& box, const std::string& value) {
-  if (!box.canAct() || box.readOnly()) Refuse(route, route.unreachable.empty() ? "its box is disabled" : route.unreachable);
+  if (!box.canAct() || box.readOnly())
+    Refuse(route, route.unreachable.empty() ? "its box is disabled" : route.unreachable);
   // Written out, a line end would start a line of its own and a Ctrl-Z would end the file.
   if (value.find_first_of("\r\n\x1a") != std::string::npos)
     Refuse(route, "an edit box holds one line (no CR, LF or Ctrl-Z)");

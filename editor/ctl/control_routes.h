@@ -29,8 +29,8 @@ struct ControlRoute {
   forms::CheckBox* Tmain::*check = nullptr;  // the flag, or the box's switch
   forms::ComboBox* Tmain::*choice = nullptr;
   OffWhen offWhen = OffWhen::Never;
-  bool checkedMeansOff = false;  // the switch is on while unchecked (adaptive annealing)
-  bool neutralWhenOff = false;   // switching off puts the window's neutral value into the box
+  bool checkedMeansOff = false;       // the switch is on while unchecked (adaptive annealing)
+  bool neutralWhenOff = false;        // switching off puts the window's neutral value into the box
   std::string_view unreachable = {};  // why a person could not act there, when the control is
                                       // disabled or hidden
 };

@@ -136,7 +136,8 @@ class StagingFolder {
  public:
   StagingFolder() {
     std::string pattern = (fs::temp_directory_path() / "pakmorctl-sweep-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw Failure{"cannot make a temporary folder in " + fs::temp_directory_path().string()};
+    if (!::mkdtemp(pattern.data()))
+      throw Failure{"cannot make a temporary folder in " + fs::temp_directory_path().string()};
     path_ = pattern;
   }
   ~StagingFolder() {
@@ -226,9 +227,9 @@ int SweepCommand(std::span<const std::string> arguments) {
       const fs::path newFolder = sweepFolder / folder;
       for (auto [key, box] : {std::pair{"INPUTDIR", w.Edit17}, std::pair{"OUTPUTDIR", w.Edit18}}) {
         const std::string rebased = Rebased(box->text(), fileFolder, newFolder);
-        Retype(s, key, rebased, params::kLongText,
-               std::string(key) + " " + rebased + " would pass its " + std::to_string(params::kLongText) +
-                   " characters");
+        Retype(
+            s, key, rebased, params::kLongText,
+            std::string(key) + " " + rebased + " would pass its " + std::to_string(params::kLongText) + " characters");
       }
       SaveOrFail(s, staging.file(), writeStyle, folder + "/input.dat");
       c.bytes = ReadWhole(staging.file());

@@ -61,8 +61,8 @@ constexpr std::string_view kTempMark = ".tmp";
 std::string TempName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   static std::mt19937 random{std::random_device{}()};
-  const std::string tail = std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-                           "-" + std::to_string(random() % 1000000);
+  const std::string tail = std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                           std::to_string(random() % 1000000);
   // The temporary must be creatable wherever the target's name fits: a long name is shortened.
   std::string name = NameOf(target);
   name.resize(std::min(name.size(), std::size_t{NAME_MAX} - 1 - tail.size()));

@@ -14,9 +14,8 @@ namespace params {
 // writable. A target that exists but is not a regular file (a FIFO, a
 // socket, a device) is refused with "File access denied". Before it starts, a
 // writer removes the temporary files of earlier writers into the same folder
-// whose process no longer runs (left by a killed save). Every failure removes the temporary file, leaves the old file as it
-// was and throws the IoError of io_error.h; destroying the writer without
-// commit() discards the temporary file.
+// whose process no longer runs (left by a killed save). Every failure removes the temporary file, leaves the old file
+// as it was and throws the IoError of io_error.h; destroying the writer without commit() discards the temporary file.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(const std::string& path);

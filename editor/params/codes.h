@@ -7,6 +7,7 @@
 namespace params {
 
 // Item texts of the four combo boxes; the item index is the code.
+// clang-format off
 inline constexpr std::array<std::string_view, 8> kHeuristicItems{
     "Richness",     "Greedy ",         "Max Rarity",
     "Best Rarity",  "Ave Rarity",      "Sum Rarity",
@@ -19,6 +20,7 @@ inline constexpr std::array<std::string_view, 3> kClumpingRuleItems{
     "Graduated penalty"};
 inline constexpr std::array<std::string_view, 4> kVerbosityItems{
     "Silent Running", "Results Only", "General Progress", "Detailed Progress"};
+// clang-format on
 
 // Run mode: which of annealing, heuristic and iterative improvement run.
 struct RunModeBoxes {
@@ -34,9 +36,7 @@ int RunModeFromBoxes(bool anneal, bool heuristic, bool itimp);
 RunModeBoxes BoxesFromRunMode(int code);
 
 // Save codes: 0 not saved, 1 saved, 2 saved as CSV with a header line.
-constexpr int SaveCode(bool checked, bool arcView) {
-  return checked ? (arcView ? 2 : 1) : 0;
-}
+constexpr int SaveCode(bool checked, bool arcView) { return checked ? (arcView ? 2 : 1) : 0; }
 // A read checks a save box for any code above 0.
 constexpr bool SaveBoxChecked(int code) { return code > 0; }
 

@@ -266,7 +266,7 @@ constexpr long kPrecision = 256;
 
 struct Float {
   bool negative = false;
-  Big n;      // at most kPrecision bits
+  Big n;  // at most kPrecision bits
   long exp2 = 0;
 
   long Top() const { return exp2 + n.Bits(); }
@@ -289,7 +289,9 @@ Float FromExtended(long double v) {
 
 Float FromInteger(u64 v, bool negative = false) { return Normal({negative, Big(v), 0}); }
 
-Float operator*(const Float& a, const Float& b) { return Normal({a.negative != b.negative, a.n * b.n, a.exp2 + b.exp2}); }
+Float operator*(const Float& a, const Float& b) {
+  return Normal({a.negative != b.negative, a.n * b.n, a.exp2 + b.exp2});
+}
 
 Float operator+(const Float& a, const Float& b) {
   if (a.n.IsZero()) return b;

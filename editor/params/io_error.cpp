@@ -25,8 +25,9 @@ namespace {
 
 bool FolderExists(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : path.substr(0, slash);
   struct stat st;
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -41,37 +42,38 @@ int IoErrorCodeFromErrno(int err, const std::string& path) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
-      return 5;
+    case EROFS: return 5;
     case EMFILE:
-    case ENFILE:
-      return 4;
+    case ENFILE: return 4;
     case ENOSPC:
-    case EDQUOT:
-      return 101;
+    case EDQUOT: return 101;
     case ENAMETOOLONG:
-    case ENOTDIR:
-      return 3;
-    default:
-      return err;
+    case ENOTDIR: return 3;
+    default: return err;
   }
 }
 
 namespace {
 bool Mapped(int err) {
   switch (err) {
-    case ENOENT: case EACCES: case EPERM: case EISDIR: case EROFS: case EMFILE:
-    case ENFILE: case ENOSPC: case EDQUOT: case ENAMETOOLONG: case ENOTDIR:
-      return true;
-    default:
-      return false;
+    case ENOENT:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EMFILE:
+    case ENFILE:
+    case ENOSPC:
+    case EDQUOT:
+    case ENAMETOOLONG:
+    case ENOTDIR: return true;
+    default: return false;
   }
 }
 }  // namespace
 
 std::string IoErrorMessageFromErrno(int err, const std::string& path) {
-  return Mapped(err) ? IoErrorMessage(IoErrorCodeFromErrno(err, path))
-                     : "I/O error " + std::to_string(err);
+  return Mapped(err) ? IoErrorMessage(IoErrorCodeFromErrno(err, path)) : "I/O error " + std::to_string(err);
 }
 
 void ThrowIoError(int err, const std::string& path) {

@@ -250,9 +250,7 @@ std::optional<long double> TraditionalRealToken(std::string_view token) {
   return Convert(*normal);
 }
 
-std::optional<std::int32_t> TraditionalIntToken(std::string_view token) {
-  return ParseIntBody(token);
-}
+std::optional<std::int32_t> TraditionalIntToken(std::string_view token) { return ParseIntBody(token); }
 
 bool FitsDouble(long double value) { return std::fabs(value) <= std::numeric_limits<double>::max(); }
 

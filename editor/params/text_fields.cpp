@@ -22,8 +22,7 @@ std::string CutText(std::string_view text, std::size_t limit) {
   if (IsContinuation(static_cast<unsigned char>(text[cut]))) {
     // A UTF-8 character is at most 4 bytes, so its lead is at most 3 back.
     std::size_t lead = cut;
-    while (lead > 0 && cut - lead < 3 && IsContinuation(static_cast<unsigned char>(text[lead])))
-      --lead;
+    while (lead > 0 && cut - lead < 3 && IsContinuation(static_cast<unsigned char>(text[lead]))) --lead;
     const auto c = static_cast<unsigned char>(text[lead]);
     // Only a real lead byte whose sequence crosses the cut moves it; other
     // bytes (not UTF-8) are cut where they stand.

@@ -125,16 +125,15 @@ void Tmain::buildLayout() {
   RadioGroup1->setHint("Use Freeform style (included for backward compatibility)");
   Label1 = &label(*TabSheet1, "Label1", "This program edits an input file for TARSEL v1.8", {22, 256, 335, 16});
   Label1->setFont(kBold10);
-  Label2 = &label(*TabSheet1, "Label2", "written by the Pakmor team, created 1999, modified 2001",
-                  {48, 304, 241, 13});
+  Label2 = &label(*TabSheet1, "Label2", "written by the Pakmor team, created 1999, modified 2001", {48, 304, 241, 13});
 
   // ---- Run Options ----
-  cbxAnnealOn = &check(*TabSheet2, "cbxAnnealOn", "Simulated Annealing", "Apply Annealing Algorithm",
-                       {32, 32, 137, 17}, 0);
+  cbxAnnealOn =
+      &check(*TabSheet2, "cbxAnnealOn", "Simulated Annealing", "Apply Annealing Algorithm", {32, 32, 137, 17}, 0);
   Label19 = &label(*TabSheet2, "Label19", "Options for Simulated Annealing appear on next tab", {56, 56, 242, 13});
   cbxHeuroOn = &check(*TabSheet2, "cbxHeuroOn", "Heuristic", "Apply one of the Heuristics", {32, 88, 97, 17}, 1);
-  ComboBox1 = &combo(*TabSheet2, "ComboBox1", "Heuristic", params::kHeuristicItems, "Heuristic Type",
-                     {64, 112, 225, 21}, 2);
+  ComboBox1 =
+      &combo(*TabSheet2, "ComboBox1", "Heuristic", params::kHeuristicItems, "Heuristic Type", {64, 112, 225, 21}, 2);
   cbxItImpOn = &check(*TabSheet2, "cbxItImpOn", "Iterative Improvement", "Apply the Iterative Improvement Algorithm",
                       {32, 160, 129, 17}, 3);
   ComboBox4 = &combo(*TabSheet2, "ComboBox4", "Iterative Improvement Type", params::kIterativeImprovementItems,
@@ -146,9 +145,9 @@ void Tmain::buildLayout() {
   Label5 = &label(*GroupBox6, "Label5", "Number of Iterations", {24, 40, 95, 13});
   Edit2 = &edit(*GroupBox6, "Edit2", "2", "Set as high as possible up to 10,000", {144, 56, 113, 21}, 1);
   Label9 = &label(*GroupBox6, "Label9", "Temperature Decreases", {16, 64, 114, 13});
-  CheckBox1 = &check(*GroupBox6, "CheckBox1", "Adaptive Annealing",
-                     "Adaptive Annealing automatically sets the initial temperature and cooling factor",
-                     {16, 96, 137, 17}, 2);
+  CheckBox1 =
+      &check(*GroupBox6, "CheckBox1", "Adaptive Annealing",
+             "Adaptive Annealing automatically sets the initial temperature and cooling factor", {16, 96, 137, 17}, 2);
   Edit4 = &edit(*GroupBox6, "Edit4", "4", "Annealing parameter", {120, 128, 121, 21}, 3);
   Label10 = &label(*GroupBox6, "Label10", "Initial Temperature", {24, 136, 87, 13});
   Label11 = &label(*GroupBox6, "Label11", "Cooling Factor", {40, 160, 68, 13});
@@ -187,19 +186,19 @@ void Tmain::buildLayout() {
   Edit17 = &edit(*TabSheet6, "Edit17", "Edit17", "Directory containing all above input files", {96, 256, 169, 21}, 1);
 
   // ---- Output ----
-  ComboBox2 = &combo(*h, "ComboBox2", "Verbosity", params::kVerbosityItems, "Level of screen output",
-                     {104, 14, 105, 21}, 0);
+  ComboBox2 =
+      &combo(*h, "ComboBox2", "Verbosity", params::kVerbosityItems, "Level of screen output", {104, 14, 105, 21}, 0);
   Label13 = &label(*h, "Label13", "Screen Output", {24, 18, 69, 13});
   CheckBox4 = &check(*h, "CheckBox4", "Save Each Run", "Produces a lot of files", {24, 48, 129, 17}, 2);
   CheckBox10 = &check(*h, "CheckBox10", "ArcView Format", "Save as comma separated values with a header line.",
                       {184, 48, 97, 17}, 10);
   CheckBox5 = &check(*h, "CheckBox5", "Save Overall Best", "Saves best solution", {24, 72, 113, 17}, 3);
-  CheckBox11 = &check(*h, "CheckBox11", "Save Summed Solution", "Save summed solution (see manual)",
-                      {184, 72, 129, 17}, 11);
+  CheckBox11 =
+      &check(*h, "CheckBox11", "Save Summed Solution", "Save summed solution (see manual)", {184, 72, 129, 17}, 11);
   CheckBox6 = &check(*h, "CheckBox6", "Save Summary", "Saves one line of data per run", {24, 96, 97, 17}, 4);
   CheckBox18 = &check(*h, "CheckBox18", "Save Log File", "Save screen output to file", {184, 96, 97, 17}, 12);
-  CheckBox7 = &check(*h, "CheckBox7", "Save Scenario Details", "Saves the paramters used for the run",
-                     {24, 120, 145, 17}, 5);
+  CheckBox7 =
+      &check(*h, "CheckBox7", "Save Scenario Details", "Saves the paramters used for the run", {24, 120, 145, 17}, 5);
   CheckBox19 = &check(*h, "CheckBox19", "Save each n Steps", "Save solution every n steps (n = frequency)",
                       {184, 128, 145, 17}, 13);
   CheckBox8 = &check(*h, "CheckBox8", "Save Missing Values Info",
@@ -221,14 +220,14 @@ void Tmain::buildLayout() {
 
   // ---- Cost Threshold ----
   GroupBox1 = &group(*TabSheet4, "GroupBox1", "Cost Threshold", {8, 32, 329, 217}, 0);
-  CheckBox3 = &check(*GroupBox1, "CheckBox3", "Threshold Enabled", "Enables the cost threshold penalty",
-                     {16, 24, 153, 17}, 0);
+  CheckBox3 =
+      &check(*GroupBox1, "CheckBox3", "Threshold Enabled", "Enables the cost threshold penalty", {16, 24, 153, 17}, 0);
   CheckBox3->setFont(kBold10);
   Label4 = &label(*GroupBox1, "Label4", "Threshold", {16, 52, 71, 16});
   Label4->setFont(kBold10);
   Edit13 = &edit(*GroupBox1, "Edit13", "13", "Cost threshold", {104, 52, 105, 21}, 1);
-  Label7 = &label(*GroupBox1, "Label7", "Penalty Factor = A exp(Bt)  -  A      (t varies from 0  to 1)",
-                  {24, 104, 259, 13});
+  Label7 =
+      &label(*GroupBox1, "Label7", "Penalty Factor = A exp(Bt)  -  A      (t varies from 0  to 1)", {24, 104, 259, 13});
   Edit14 = &edit(*GroupBox1, "Edit14", "14", "Threshold penalty strength", {184, 124, 105, 21}, 2);
   Label6 = &label(*GroupBox1, "Label6", "Penalty Factor A", {96, 132, 78, 13});
   Label8 = &label(*GroupBox1, "Label8", "Penalty Factor B", {96, 160, 78, 13});
@@ -238,8 +237,8 @@ void Tmain::buildLayout() {
   GroupBox7 = &group(*TabSheet5, "GroupBox7", "Advanced Options", {48, 16, 297, 161}, 0);
   Label20 = &label(*GroupBox7, "Label20", "Starting Prop", {56, 32, 61, 13});
   Edit8 = &edit(*GroupBox7, "Edit8", "8", "Proportion of sites in initial state", {128, 32, 121, 21}, 2);
-  CheckBox9 = &check(*GroupBox7, "CheckBox9", "Specify Random Seed", "Allows identical repeat runs",
-                     {16, 64, 193, 17}, 1);
+  CheckBox9 =
+      &check(*GroupBox7, "CheckBox9", "Specify Random Seed", "Allows identical repeat runs", {16, 64, 193, 17}, 1);
   Edit9 = &edit(*GroupBox7, "Edit9", "9", "Random number seed", {128, 88, 121, 21}, 0);
   Label18 = &label(*GroupBox7, "Label18", "Random Seed", {40, 96, 68, 13});
   Label27 = &label(*GroupBox7, "Label27", "Clumping Rule", {48, 128, 68, 13});
@@ -248,20 +247,19 @@ void Tmain::buildLayout() {
                              "targets",
                              {128, 128, 153, 21}, 3);
   GroupBox3 = &group(*TabSheet5, "GroupBox3", "Out-dated Options", {48, 184, 297, 57}, 1);
-  Edit10 = &edit(*GroupBox3, "Edit10", "10",
-                 "Score above which solutions are not saved as potentially best solutions", {144, 20, 105, 21}, 1);
+  Edit10 = &edit(*GroupBox3, "Edit10", "10", "Score above which solutions are not saved as potentially best solutions",
+                 {144, 20, 105, 21}, 1);
   CheckBox14 = &check(*GroupBox3, "CheckBox14", "Best Score Speedup",
                       "Old method which speeds up algorithm insignificantly", {8, 24, 121, 17}, 0);
   Memo1 = &place<forms::Memo>(*TabSheet5, "Memo1", {48, 248, 297, 73}, 2);
   Memo1->setHint("Additional text to save");
 
   // ---- Events, bound once every control exists (the starting texts above raised nothing) ----
-  for (forms::Edit* e : {Edit3, Edit11, Edit5, Edit12, Edit15, Edit20, Edit21, Edit22, Edit17, Edit16, Edit18,
-                         Edit19, Edit23, Edit13, Edit14, Edit1, Edit9, Edit8, Edit10})
+  for (forms::Edit* e : {Edit3, Edit11, Edit5, Edit12, Edit15, Edit20, Edit21, Edit22, Edit17, Edit16, Edit18, Edit19,
+                         Edit23, Edit13, Edit14, Edit1, Edit9, Edit8, Edit10})
     e->onChange = changed;
   for (forms::ComboBox* c : {ComboBox1, ComboBox4, ComboBox2, ComboBoxClumpType}) c->onChange = changed;
-  for (forms::CheckBox* c : {CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8, CheckBox10, CheckBox11,
-                             CheckBox18})
+  for (forms::CheckBox* c : {CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8, CheckBox10, CheckBox11, CheckBox18})
     c->onClick = changed;
   // Typing additional text is a change worth saving.
   Memo1->onChange = changed;

@@ -7,6 +7,8 @@
 // The page script lives in globalThis.PakmorPage; strings come back in malloc'd UTF-8 that the
 // C++ side frees. A fault of the page script is logged and read as the plain answer (OK, Cancel,
 // a failed write), so that it never unwinds into the suspended C++ stack.
+// The page's JavaScript, which the C++ formatter would break apart.
+// clang-format off
 EM_JS(void, pk_create, (const char* w, const char* n, const char* k, const char* p), {
   PakmorPage.create(UTF8ToString(w), UTF8ToString(n), UTF8ToString(k), UTF8ToString(p));
 });
@@ -56,6 +58,7 @@ EM_ASYNC_JS(int, pk_write_through, (const char* written, const char* target), {
     return 5;
   }
 });
+// clang-format on
 
 namespace pakmor_web::page {
 namespace {

@@ -18,7 +18,9 @@ void WebPlatform::informationBox(const std::string& title, const std::string& te
 
 bool WebPlatform::confirmationBox(const std::string& text) { return page::MessageBox("confirmation", "Confirm", text); }
 
-void WebPlatform::errorBox(const std::string& title, const std::string& text) { page::MessageBox("error", title, text); }
+void WebPlatform::errorBox(const std::string& title, const std::string& text) {
+  page::MessageBox("error", title, text);
+}
 
 std::string FileDialogRequestJson(const forms::FileDialogRequest& request) {
   std::string filters = "[";

@@ -79,11 +79,14 @@ std::string TabChainJson(const forms::Window& window) {
 
 bool HasCaption(Kind k) {
   switch (k) {
-    case Kind::Window: case Kind::Button: case Kind::CheckBox: case Kind::Label:
-    case Kind::GroupBox: case Kind::RadioGroup: case Kind::TabSheet:
-      return true;
-    default:
-      return false;
+    case Kind::Window:
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::Label:
+    case Kind::GroupBox:
+    case Kind::RadioGroup:
+    case Kind::TabSheet: return true;
+    default: return false;
   }
 }
 
@@ -133,7 +136,8 @@ void WebView::apply(forms::Control& c, Property property) {
       if (HasCaption(c.kind())) send(c, "caption", JsonString(static_cast<forms::CaptionedControl&>(c).caption()));
       if (c.kind() == Kind::Label) {
         auto& l = static_cast<forms::Label&>(c);
-        send(c, "wrap", std::string("[") + (l.autoSize() ? "true" : "false") + "," + (l.wordWrap() ? "true" : "false") + "]");
+        send(c, "wrap",
+             std::string("[") + (l.autoSize() ? "true" : "false") + "," + (l.wordWrap() ? "true" : "false") + "]");
       }
       break;
     case Property::Text:
@@ -159,7 +163,8 @@ void WebView::apply(forms::Control& c, Property property) {
         send(c, "itemIndex", std::to_string(m.itemIndex()));
         send(c, "text", JsonString(m.text()));
       }
-      if (c.kind() == Kind::RadioGroup) send(c, "itemIndex", std::to_string(static_cast<forms::RadioGroup&>(c).itemIndex()));
+      if (c.kind() == Kind::RadioGroup)
+        send(c, "itemIndex", std::to_string(static_cast<forms::RadioGroup&>(c).itemIndex()));
       break;
     case Property::Checked:
       if (c.kind() == Kind::CheckBox) send(c, "checked", static_cast<forms::CheckBox&>(c).checked() ? "true" : "false");
@@ -174,20 +179,20 @@ void WebView::apply(forms::Control& c, Property property) {
       if (c.kind() != Kind::Window) send(c, "visible", c.visible() ? "true" : "false");
       break;
     case Property::Hint:
-    case Property::ShowHint:
-      applyHints(c);
-      break;
+    case Property::ShowHint: applyHints(c); break;
     case Property::Font: {
       const forms::Font& f = c.font();
-      send(c, "font", "{\"size\":" + std::to_string(f.pointSize) + ",\"bold\":" + (f.bold ? "true" : "false") +
-                          ",\"italic\":" + (f.italic ? "true" : "false") + ",\"color\":\"" + ColorName(f.color) + "\"}");
+      send(c, "font",
+           "{\"size\":" + std::to_string(f.pointSize) + ",\"bold\":" + (f.bold ? "true" : "false") +
+               ",\"italic\":" + (f.italic ? "true" : "false") + ",\"color\":\"" + ColorName(f.color) + "\"}");
       break;
     }
     case Property::Bounds:
       if (c.kind() == Kind::Window) {
         auto& w = static_cast<forms::Window&>(c);
-        send(c, "bounds", "{\"rect\":" + RectJson(c.bounds()) + ",\"client\":" + RectJson(w.clientBounds()) +
-                              ",\"fixed\":" + (w.fixedScreenPosition() ? "true" : "false") + "}");
+        send(c, "bounds",
+             "{\"rect\":" + RectJson(c.bounds()) + ",\"client\":" + RectJson(w.clientBounds()) +
+                 ",\"fixed\":" + (w.fixedScreenPosition() ? "true" : "false") + "}");
       } else {
         send(c, "bounds", RectJson(c.bounds()));
         if (c.kind() == Kind::Label || c.kind() == Kind::CheckBox)
@@ -195,11 +200,10 @@ void WebView::apply(forms::Control& c, Property property) {
         if (c.kind() == Kind::PageControl) send(c, "sheetArea", RectJson(SheetArea(c.bounds())));
       }
       break;
-    case Property::TabOrder:
-      sendTabChain();
-      break;
+    case Property::TabOrder: sendTabChain(); break;
     case Property::ActivePage:
-      if (c.kind() == Kind::PageControl) send(c, "activePage", std::to_string(static_cast<forms::PageControl&>(c).activePage()));
+      if (c.kind() == Kind::PageControl)
+        send(c, "activePage", std::to_string(static_cast<forms::PageControl&>(c).activePage()));
       break;
     case Property::Directory:
       if (c.kind() == Kind::DirectoryList) {
@@ -216,7 +220,8 @@ void WebView::apply(forms::Control& c, Property property) {
       }
       break;
     case Property::Highlight:
-      if (c.kind() == Kind::DirectoryList) send(c, "highlight", std::to_string(static_cast<forms::DirectoryList&>(c).highlighted()));
+      if (c.kind() == Kind::DirectoryList)
+        send(c, "highlight", std::to_string(static_cast<forms::DirectoryList&>(c).highlighted()));
       break;
   }
 }
@@ -272,8 +277,7 @@ void Act(forms::Control& c, const std::string& action, int number, const std::st
       if (action == "open") m.userOpen(number < 0 ? m.highlighted() : number);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -316,9 +320,9 @@ std::string WebView::geometryJson() const {
     if (!first) out += ',';
     first = false;
     const forms::Control* parent = c->parent();
-    out += "{\"name\":" + JsonString(c->name()) + ",\"kind\":\"" + forms::KindName(c->kind()) + "\",\"parent\":" +
-           JsonString(parent && parent != &model_ ? parent->name() : "") + ",\"bounds\":" + RectJson(c->bounds()) +
-           ",\"visible\":" + (c->visible() ? "true" : "false");
+    out += "{\"name\":" + JsonString(c->name()) + ",\"kind\":\"" + forms::KindName(c->kind()) +
+           "\",\"parent\":" + JsonString(parent && parent != &model_ ? parent->name() : "") +
+           ",\"bounds\":" + RectJson(c->bounds()) + ",\"visible\":" + (c->visible() ? "true" : "false");
     if (c->kind() == Kind::PageControl) out += ",\"sheetArea\":" + RectJson(SheetArea(c->bounds()));
     if (c->kind() == Kind::Label) {
       auto* l = static_cast<const forms::Label*>(c);
