@@ -119,6 +119,28 @@ std::vector<std::string> Memo::lines() const {
   }
   return out;
 }
+std::string Memo::displayText() const {
+  std::string out;
+  out.reserve(text_.size());
+  for (std::size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+    } else {
+      out += text_[i];
+    }
+  }
+  return out;
+}
+std::string Memo::textFromDisplay(const std::string& shown) {
+  std::string out;
+  out.reserve(shown.size() + shown.size() / 16);
+  for (char c : shown) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
 void Memo::clear() { setText(std::string()); }
 void Memo::addLine(const std::string& line) {
   std::string t = text_;

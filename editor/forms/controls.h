@@ -104,6 +104,10 @@ class Memo : public Control {
   const std::string& text() const { return text_; }
   void setText(std::string text);  // raises onChange only when the text differs
   std::vector<std::string> lines() const;
+  // The text as a view shows it: each line break (CR LF, or a lone CR) as one "\n".
+  std::string displayText() const;
+  // What a view's text stands for in the model: each "\n" a CR LF line break.
+  static std::string textFromDisplay(const std::string& shown);
   void clear();
   void addLine(const std::string& line);
   bool verticalScrollBar() const { return verticalScrollBar_; }

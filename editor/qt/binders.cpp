@@ -366,42 +366,18 @@ class MemoBinder : public TypedBinder<forms::Memo, QPlainTextEdit> {
   }
   void mirror(Property p) override {
     if (p != Property::Text) return mirrorCommon(p);
-    const QString t = Shown(model().text());
+    const QString t = ToQString(model().displayText());
     if (w()->toPlainText() != t) w()->setPlainText(t);
   }
   void forward() override {
     QObject::connect(w(), &QPlainTextEdit::textChanged, &view_, [this] {
       guarded([this] {
-        std::string text = Kept(w()->toPlainText());
+        std::string text = forms::Memo::textFromDisplay(ToBytes(w()->toPlainText()));
         if (text == model().text()) return;  // the change came from the model
         model().userSetText(std::move(text));
         resync();
       });
     });
-  }
-
- private:
-  static QString Shown(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r') {
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      } else {
-        out += text[i];
-      }
-    }
-    return ToQString(out);
-  }
-  static std::string Kept(const QString& shown) {
-    std::string in = ToBytes(shown), out;
-    out.reserve(in.size() + in.size() / 16);
-    for (char c : in) {
-      if (c == '\n') out += '\r';
-      out += c;
-    }
-    return out;
   }
 };
 

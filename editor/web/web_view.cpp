@@ -33,31 +33,6 @@ const char* ColorName(forms::Color c) {
   return "";
 }
 
-// The memo keeps CR LF line breaks; the page's text area works with "\n".
-std::string MemoDisplay(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string MemoModel(const std::string& shown) {
-  std::string out;
-  out.reserve(shown.size() + shown.size() / 16);
-  for (char c : shown) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // The focus order of a window from the kit, as [name, item] pairs: a radio group's items each
 // take a place of their own.
 std::string TabChainJson(const forms::Window& window) {
@@ -143,7 +118,7 @@ void WebView::apply(forms::Control& c, Property property) {
     case Property::Text:
       switch (c.kind()) {
         case Kind::Edit: send(c, "text", JsonString(static_cast<forms::Edit&>(c).text())); break;
-        case Kind::Memo: send(c, "text", JsonString(MemoDisplay(static_cast<forms::Memo&>(c).text()))); break;
+        case Kind::Memo: send(c, "text", JsonString(static_cast<forms::Memo&>(c).displayText())); break;
         case Kind::ComboBox: send(c, "text", JsonString(static_cast<forms::ComboBox&>(c).text())); break;
         case Kind::StatusBar: send(c, "text", JsonString(static_cast<forms::StatusBar&>(c).text())); break;
         default: break;
@@ -264,7 +239,7 @@ void Act(forms::Control& c, const std::string& action, int number, const std::st
       break;
     case Kind::Memo: {
       auto& m = static_cast<forms::Memo&>(c);
-      std::string model = MemoModel(text);
+      std::string model = forms::Memo::textFromDisplay(text);
       if (action == "text" && model != m.text()) m.userSetText(std::move(model));
       break;
     }

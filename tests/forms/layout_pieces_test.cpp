@@ -142,4 +142,25 @@ TEST(CaptionedControl, ACaptionChangeIsReportedOnceAndRaisesNoEvent) {
   EXPECT_EQ(clicks, 0);
 }
 
+// A view's text area knows only "\n"; the model keeps the files' CR LF, and a lone CR (as a
+// read may leave it) shows as a line break too.
+TEST(MemoDisplay, LineBreaksBetweenModelAndView) {
+  struct Case {
+    std::string model, shown, back;
+  } cases[] = {
+      {"", "", ""},
+      {"one", "one", "one"},
+      {"one\r\ntwo\r\n", "one\ntwo\n", "one\r\ntwo\r\n"},
+      {"a\rb\r\r\nc", "a\nb\n\nc", "a\r\nb\r\n\r\nc"},
+      {"\nlone LF", "\nlone LF", "\r\nlone LF"},
+  };
+  forms::Window w(nullptr, "w");
+  auto& memo = w.add<forms::Memo>("Memo1");
+  for (const Case& c : cases) {
+    memo.setText(c.model);
+    EXPECT_EQ(memo.displayText(), c.shown) << c.model;
+    EXPECT_EQ(forms::Memo::textFromDisplay(c.shown), c.back) << c.model;
+  }
+}
+
 }  // namespace
