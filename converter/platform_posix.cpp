@@ -228,6 +228,12 @@ bool create_output(const std::string& name, Output& out) {
         int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (probe < 0) return false;
         ::close(probe);
+    } else {
+        // A name longer than its folder takes could never be put in place: refused now, as a
+        // plain create would be, not after the whole conversion.
+        const std::string folder = folder_of(target);
+        const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+        if (longest > 0 && target.size() - folder.size() > static_cast<std::size_t>(longest)) return false;
     }
     std::string temporary;
     int fd = create_temporary(target, temporary);

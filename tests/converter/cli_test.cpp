@@ -395,6 +395,27 @@ TEST(Cli, OutputToStandardOutputThatIsAFile) {
     }
 }
 
+// A name longer than a folder takes (255 bytes here) cannot be created: refused before the
+// conversion, as a plain create would be, with nothing left behind.
+TEST(Cli, OutputNameLongerThanAFolderTakes) {
+    if (std::getenv("ZORBEL_CLI_RUNNER")) GTEST_SKIP() << "the Windows build names its own limits";
+    const std::string longest(255, 'x'), too_long(256, 'x'), room_for_output(250, 'x');
+    const Files tab = {{"in.csv", "pu,1\n5,2\n"}};
+    const Case cases[] = {
+        {"type 1", {"1", "in.csv", too_long}, tab,
+         head1("in.csv", too_long) + aborting("cannot create output matrix file " + too_long), "", 1, {}},
+        {"type 2", {"2", "in.csv", too_long}, {{"in.csv", kRelIn}},
+         head_order(2, "in.csv", too_long) + aborting("cannot create output matrix file " + too_long), "", 1, {}},
+        {"type 1 at the limit", {"1", "in.csv", longest}, tab, head1("in.csv", longest) + counts(1, 1, 1), "", 0,
+         {{longest, kRel + "1,5,2\n"}}},
+        {"type 5's species name file", {"5", "in.csv", room_for_output, "1"}, tab,
+         head5("in.csv", room_for_output, "1", false, false) +
+             aborting("cannot create output matrix file spname_" + room_for_output),
+         "", 1, {}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 // ---- failures ------------------------------------------------------------------------
 
 TEST(Cli, Failures) {
