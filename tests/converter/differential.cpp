@@ -424,6 +424,7 @@ public:
                                                "sub/out.csv", "nodir/out.csv", "in.csv",       "./in.csv",
                                                "/dev/null",   "/dev/stdout",   "out file.csv", "sub"};
         std::string output = chance(85) ? "out.csv" : pick(kOutputs);
+        if (chance(1)) output = std::string(248 + below(10), 'n');  // around the longest name a folder takes
         if (output.rfind("sub", 0) == 0) c.files["sub/"] = "";
         if (chance(10))
             c.files["out.csv"] = "old content\n";
