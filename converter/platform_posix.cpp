@@ -236,12 +236,15 @@ bool create_output(const std::string& name, Output& out) {
         if (longest > 0 && target.size() - folder.size() > static_cast<std::size_t>(longest)) return false;
     }
     std::string temporary;
+    // A signal between creating the temporary and registering it would leave it behind.
+    hold_interrupts();
     int fd = create_temporary(target, temporary);
+    if (fd >= 0) register_temporary(temporary);
+    release_interrupts();
     if (fd < 0) {
         // A folder that takes no new file may still hold a writable output: written in place.
         return exists && open_directly(name, out);
     }
-    register_temporary(temporary);
     if (exists) {
         // Owner and group are kept where this user may give them (root, or one's own group).
         (void)::fchown(fd, st.st_uid, st.st_gid);

@@ -387,12 +387,15 @@ bool create_output(const std::string& name, Output& out) {
         ::CloseHandle(probe);
     }
     std::string temporary;
+    // A Ctrl-C between creating the temporary and registering it would leave it behind.
+    hold_interrupts();
     HANDLE h = create_temporary(target, temporary);
+    if (h != INVALID_HANDLE_VALUE) register_temporary(system_name(temporary));
+    release_interrupts();
     if (h == INVALID_HANDLE_VALUE) {
         // A folder that takes no new file may still hold a writable output: written in place.
         return existing != INVALID_HANDLE_VALUE && open_directly(name, out);
     }
-    register_temporary(system_name(temporary));
     out.file = as_file(h);
     out.regular = true;
     out.target = target;
