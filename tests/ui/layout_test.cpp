@@ -37,7 +37,7 @@ std::string TextOf(const forms::Control& c) {
 }
 
 // One line per control, children indented under their parent, with every property the layout
-// sets; the golden files hold this dump as reviewed against the window's specification.
+// sets; the golden files hold this dump, reviewed once against the window's intended layout.
 void DumpControl(const forms::Control& c, int depth, std::string& out) {
   std::ostringstream line;
   const forms::Rect& r = c.bounds();
