@@ -70,7 +70,10 @@ inline std::string temporary_file_name(const std::string& base, const std::strin
         keep = kLongestName > 1 + tail.size() ? kLongestName - 1 - tail.size() : 0;
         while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
     }
-    return "." + base.substr(0, keep) + tail;
+    std::string name(1, '.');
+    name.append(base, 0, keep);
+    name += tail;
+    return name;
 }
 
 // True when `path` names the very file open as f, whatever the spelling of the path

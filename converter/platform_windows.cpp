@@ -355,6 +355,21 @@ HANDLE create_temporary(const std::string& target, std::string& name) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Whether the last part of a new output's name fits its volume's longest name (counted in
+// UTF-16 units, as the volume counts). Where the folder or volume cannot tell, the create decides.
+bool name_fits_volume(const std::string& target) {
+    const std::size_t at = file_name_start(target);
+    std::string folder = at == 0 ? "." : target.substr(0, at);
+    if (folder.back() == ':') folder += '.';
+    HANDLE h = ::CreateFileW(system_name(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    DWORD longest = 0;
+    const bool known = ::GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) != 0;
+    ::CloseHandle(h);
+    return !known || longest == 0 || widen(target.substr(at)).size() <= longest;
+}
+
 }  // namespace
 
 bool create_output(const std::string& name, Output& out) {
@@ -385,6 +400,10 @@ bool create_output(const std::string& name, Output& out) {
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE) return false;
         ::CloseHandle(probe);
+    } else if (!name_fits_volume(target)) {
+        // A name that could never be put in place: refused now, as a plain create would be,
+        // not after the whole conversion.
+        return false;
     }
     std::string temporary;
     // A Ctrl-C between creating the temporary and registering it would leave it behind.

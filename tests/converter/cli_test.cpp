@@ -398,7 +398,6 @@ TEST(Cli, OutputToStandardOutputThatIsAFile) {
 // A name longer than a folder takes (255 bytes here) cannot be created: refused before the
 // conversion, as a plain create would be, with nothing left behind.
 TEST(Cli, OutputNameLongerThanAFolderTakes) {
-    if (std::getenv("ZORBEL_CLI_RUNNER")) GTEST_SKIP() << "the Windows build names its own limits";
     const std::string longest(255, 'x'), too_long(256, 'x'), room_for_output(250, 'x');
     const Files tab = {{"in.csv", "pu,1\n5,2\n"}};
     const Case cases[] = {
