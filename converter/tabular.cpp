@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_classes.hpp"
 #include "cells.hpp"
 #include "console.hpp"
 #include "debug_log.hpp"
@@ -50,22 +51,6 @@ void read_species_header(InputFile& in, F&& each) {
     while (scan.next(cell)) each(cell);
 }
 
-// How many "0" cells, each with its comma ("0,"), follow directly from p, counted eight
-// bytes at a time while eight remain before `end`; the caller goes on cell by cell.
-// Most cells of a planning matrix are such zeros.
-inline std::size_t zero_cell_run(const char* p, const char* end) {
-    if constexpr (std::endian::native != std::endian::little) return 0;
-    constexpr std::uint64_t kZeroCells = 0x2C302C302C302C30ull;  // "0,0,0,0," as memory holds it
-    std::size_t n = 0;
-    for (; end - p >= 8; p += 8, n += 4) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        // The bytes before the first that differs, taken two by two.
-        if (const std::uint64_t diff = w ^ kZeroCells) return n + static_cast<std::size_t>(std::countr_zero(diff)) / 16;
-    }
-    return n;
-}
-
 // A short plain amount at c: at most 9 digits before an optional point (no leading zero
 // unless it is the only one) and at most 6 after it, then the cell's end. The double read
 // from it, written with six decimals, has exactly these digits padded with zeros, and a
@@ -102,122 +87,219 @@ inline bool read_short_amount(const char* c, const char* le, ShortAmount& a) {
     return true;
 }
 
-void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
-    const std::vector<Prefix>& species = *job.species;
-    const std::size_t nspecies = species.size();
-    for_each_line(piece.begin, piece.end, [&](const char* ls, const char* le) {
+// Converts the lines of one piece into records. Cells are scanned 64 bytes at a time while a
+// line holds only digits, points and commas, as planning matrices do; a line with any other
+// character goes on cell by cell from the window where it shows. Type 5 is kZeroFill.
+template <bool kZeroFill, bool kHectares>
+class PieceConverter {
+public:
+    PieceConverter(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts)
+        : species_(job.species->data()), nspecies_(job.species->size()), base_(job.base_species_index),
+          piece_end_(piece.end), out_(out), counts_(counts) {}
+
+    void line(const char* ls, const char* le) {
         // A line with no cell is no planning unit (judged before zero filling).
         if (!line_has_cell(ls, le)) return;
-        CellScanner scan(ls, le, job.zero_fill ? ZeroFill::on : ZeroFill::off);
+        CellScanner scan(ls, le, kZeroFill ? ZeroFill::on : ZeroFill::off);
         std::string_view cell;
         scan.next(cell);
-        ++counts.planning_units;
-        Prefix pu = make_prefix(read_id(cell.data(), cell.data() + cell.size()));
-        std::size_t k = 0;
-        // The amount of column k: a record when it is above 0. Type 1 never gets here past
-        // its species table; type 5 numbers any further column from the base index. Inlined
-        // at each use, as the hot paths of both types go through it.
-        auto take = [&](double amount) __attribute__((always_inline)) {
-            if (amount > 0) {
-                if (job.to_hectares) amount /= 10000;
-                char* p = out.room(kLineRoom);
-                if (k < nspecies) p = put_record(p, species[k], pu, amount);
-                else p = put_record(p, make_prefix(job.base_species_index + static_cast<std::int64_t>(k)), pu, amount);
-                out.commit(p);
-                ++counts.records;
-            }
-            ++k;
-        };
-        // The amount cell at p, taken, p left at its end. A plain decimal is read while the
-        // cell is scanned; any other cell is read whole.
-        auto amount_cell = [&](const char*& p) __attribute__((always_inline)) {
-            const char* c = p;
-            ShortAmount a;
-            if (!job.to_hectares && read_short_amount(c, le, a)) {
-                if (!a.zero) {
-                    char* o = out.room(kLineRoom);
-                    Prefix beyond;
-                    const Prefix* sp = &beyond;
-                    if (k < nspecies) sp = &species[k];
-                    else beyond = make_prefix(job.base_species_index + static_cast<std::int64_t>(k));
-                    std::memcpy(o, sp->text, sizeof sp->text);
-                    o += sp->len;
-                    std::memcpy(o, pu.text, sizeof pu.text);
-                    o += pu.len;
-                    // At most 16 characters: copied as one block where the piece has them.
-                    if (piece.end - c >= 16) std::memcpy(o, c, 16);
-                    else std::memcpy(o, c, a.text);
-                    o += a.text;
-                    std::memcpy(o, "000000", 6);
-                    o += 6 - a.frac;
-                    *o++ = '\n';
-                    out.commit(o);
-                    ++counts.records;
-                }
-                ++k;
-                p = a.end;
-                return;
-            }
-            double amount;
-            if (read_plain_decimal(p, le, amount) && (p == le || kFieldClasses[*p] != 0)) {
-                take(amount);
-                return;
-            }
-            while (p < le && kFieldClasses[*p] == 0) ++p;
-            take(read_amount_quick(c, p));
-        };
-        if (job.zero_fill) {
-            // Type 5: the zero-filled copy's cells, without making it. Each comma directly
-            // followed by another stands for one "0" cell between them.
-            k = scan.pending_zeros();
-            const char* p = scan.position();
-            while (p < le) {
-                if (p[0] == '0' && p + 1 < le && p[1] == ',') {
-                    // Lone zeros, one after the other: the last one's comma stays, it may
-                    // start a pair.
-                    const std::size_t m = 1 + zero_cell_run(p + 2, le);
-                    k += m;
-                    p += 2 * m - 1;
-                    continue;
-                }
-                const std::uint8_t cls = kFieldClasses[*p];
-                if (cls == 1) {
-                    if (*p == ',' && p + 1 < le && p[1] == ',') ++k;
-                    ++p;
-                    continue;
-                }
-                if (cls == 2) break;
-                amount_cell(p);
-            }
-            return;
-        }
-        // Type 1, cell by cell as the scanner would, with short ways past the many lone
-        // zeros and through plain numbers.
+        ++counts_.planning_units;
+        pu_ = make_prefix(read_id(cell.data(), cell.data() + cell.size()));
+        k_ = kZeroFill ? scan.pending_zeros() : 0;
         const char* p = scan.position();
+        // After empty cells before the first, zero filling leaves the scan at a cell's start.
+        if (p < le && kFieldClasses[*p] != 0) p = windows(p, le);
+        if (p < le) cells(p, le);
+        // Type 1 never reads the cells past its last species column, but counts them.
+        if (!kZeroFill && k_ > nspecies_) counts_.ignored_cells += static_cast<std::int64_t>(k_ - nspecies_);
+    }
+
+private:
+    // Room for the records of one window: it holds at most 32 cells.
+    static constexpr std::size_t kWindowRoom = 32 * kLineRoom;
+
+    // Writes the record of column k with the amount text, ending it with a line feed; every
+    // record writer below returns the end of what it wrote, o itself when it wrote nothing.
+    template <class Amount>
+    char* put_record_with(char* o, std::size_t k, Amount&& amount) const {
+        Prefix beyond;
+        const Prefix* sp = &beyond;
+        if (k < nspecies_) sp = &species_[k];
+        else beyond = make_prefix(base_ + static_cast<std::int64_t>(k));
+        std::memcpy(o, sp->text, sizeof sp->text);
+        o += sp->len;
+        std::memcpy(o, pu_.text, sizeof pu_.text);
+        o += pu_.len;
+        o = amount(o);
+        *o++ = '\n';
+        return o;
+    }
+
+    // A record whose amount is its own text: the cell's first `text` characters at c and
+    // `pad` zeros after them (see read_short_amount). `readable` bounds what may be read.
+    char* put_text_record(char* o, std::size_t k, const char* c, std::size_t text, unsigned pad,
+                          const char* readable) const {
+        return put_record_with(o, k, [&](char* q) {
+            // At most 16 characters: copied as one block where they can be read.
+            if (readable - c >= 16) std::memcpy(q, c, 16);
+            else std::memcpy(q, c, text);
+            q += text;
+            std::memcpy(q, "000000", 6);
+            return q + pad;
+        });
+    }
+
+    // The amount of column k: a record when it is above 0.
+    char* put_value_record(char* o, std::size_t k, double amount) const {
+        if (!(amount > 0)) return o;
+        if (kHectares) amount /= 10000;
+        return put_record_with(o, k, [&](char* q) { return write_amount(q, amount); });
+    }
+
+    // The amount cell [c, ce) of column k, read whole.
+    char* amount_cell(char* o, std::size_t k, const char* c, const char* ce, const char* readable) const {
+        ShortAmount a;
+        if (!kHectares && read_short_amount(c, ce, a)) {
+            if (a.zero) return o;
+            return put_text_record(o, k, c, a.text, 6 - a.frac, readable);
+        }
+        return put_value_record(o, k, read_amount_quick(c, ce));
+    }
+
+    // The cells from p (a delimiter, or the start of a cell) to the line's end, one by one,
+    // as the scanner would split them, zero-filled for type 5.
+    void cells(const char* p, const char* le) {
         while (p < le) {
-            if (p[0] == '0' && p + 1 < le && p[1] == ',') {
-                const std::size_t m = 1 + zero_cell_run(p + 2, le);
-                if (k + m > nspecies) counts.ignored_cells += static_cast<std::int64_t>(k + m - std::max(k, nspecies));
-                k += m;
-                p += 2 * m;
-                continue;
-            }
             const std::uint8_t cls = kFieldClasses[*p];
+            if (cls == 2) return;
             if (cls == 1) {
+                // Each comma directly followed by another stands for a "0" cell between them.
+                if (kZeroFill && *p == ',' && p + 1 < le && p[1] == ',') ++k_;
                 ++p;
                 continue;
             }
-            if (cls == 2) break;
-            if (k >= nspecies) {
-                // Cells past the last species column are counted, never read.
-                while (p < le && kFieldClasses[*p] == 0) ++p;
-                ++counts.ignored_cells;
-                ++k;
-                continue;
+            const char* c = p;
+            while (p < le && kFieldClasses[*p] == 0) ++p;
+            // Type 1 has no species for the cells past its table.
+            if (kZeroFill || k_ < nspecies_) {
+                char* o = out_.room(kLineRoom);
+                char* e = amount_cell(o, k_, c, p, piece_end_);
+                if (e != o) {
+                    out_.commit(e);
+                    ++counts_.records;
+                }
             }
-            amount_cell(p);
+            ++k_;
         }
-    });
+    }
+
+    // Scans the line from p (a delimiter just after the planning-unit cell) in windows of 64
+    // bytes, each starting at a delimiter, and returns where the cell by cell scan must take
+    // over (le when the line is done).
+    const char* windows(const char* p, const char* le) {
+        // The window near the piece's end is read from a copy: 64 bytes and the 16 a
+        // record's text may take are always there to read.
+        alignas(16) char tail[96];
+        std::size_t k = k_;
+        std::int64_t records = 0;
+        const char* stop = p;
+        for (;;) {
+            const std::size_t left = static_cast<std::size_t>(le - p);
+            if (left == 0) {
+                stop = le;
+                break;
+            }
+            const char* w = p;
+            if (piece_end_ - p < 80) {
+                std::memset(tail, 0, sizeof tail);
+                std::memcpy(tail, p, std::min<std::size_t>(left, 64));
+                w = tail;
+            }
+            const ByteClasses b = classify_64_bytes(w);
+            const unsigned n = left < 64 ? static_cast<unsigned>(left) : 64;
+            const std::uint64_t valid = n < 64 ? (std::uint64_t{1} << n) - 1 : ~std::uint64_t{0};
+            if (b.other & valid) {
+                stop = p;
+                break;
+            }
+            const std::uint64_t comma = b.comma & valid;
+            // Where cells end: the commas, and the line's end when it is in the window.
+            const std::uint64_t ends = comma | (n < 64 ? std::uint64_t{1} << n : 0);
+            // The window is done up to its last cell end after its first byte.
+            const std::uint64_t later = ends & ~std::uint64_t{1};
+            if (later == 0) {  // a cell longer than a window
+                stop = p;
+                break;
+            }
+            const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(later));
+            const std::uint64_t upto = last == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << last) - 1;
+            const std::uint64_t starts = ~comma & valid & (comma << 1) & upto;
+            // Every cell moves the column on, and for type 5 so does each comma that directly
+            // follows another (a zero-filled cell).
+            std::uint64_t columns = starts;
+            if (kZeroFill) columns |= comma & (comma << 1) & upto;
+            // A cell that is the single digit 0 is no record.
+            std::uint64_t amounts = starts & ~(b.zero & (ends >> 1));
+            char* const o0 = out_.room(kWindowRoom);
+            char* o = o0;
+            while (amounts != 0) {
+                const unsigned s = static_cast<unsigned>(std::countr_zero(amounts));
+                amounts &= amounts - 1;
+                const std::size_t kc = k + count_bits(columns & ((std::uint64_t{1} << s) - 1));
+                if (!kZeroFill && kc >= nspecies_) break;
+                const unsigned e = s + static_cast<unsigned>(std::countr_zero(ends >> s));
+                char* const before = o;
+                o = window_cell(o, kc, b, w, s, e);
+                records += o != before;
+            }
+            out_.commit(o);
+            k += count_bits(columns);
+            if (n < 64) {  // the line's end was the window's last cell end
+                stop = le;
+                break;
+            }
+            p += last;
+        }
+        k_ = k;
+        counts_.records += records;
+        return stop;
+    }
+
+    // The amount cell [s, e) of a window w of digits, points and commas.
+    char* window_cell(char* o, std::size_t k, const ByteClasses& b, const char* w, unsigned s, unsigned e) const {
+        const char* c = w + s;
+        const std::uint64_t cell = ((std::uint64_t{1} << e) - 1) & ~((std::uint64_t{1} << s) - 1);
+        const std::uint64_t points = b.dot & cell;
+        const unsigned point = points ? static_cast<unsigned>(std::countr_zero(points)) : e;
+        const unsigned whole = point - s;
+        const unsigned frac = points ? e - point - 1 : 0;
+        // The short plain amount of read_short_amount: written as its own text.
+        const bool short_amount = whole - 1 < 9 && frac <= 6 && (points & (points - 1)) == 0 && (whole == 1 || *c != '0');
+        if (kHectares || !short_amount) return amount_cell(o, k, c, w + e, w + 80);
+        const std::uint64_t nonzero = ~(b.comma | b.dot | b.zero) & cell;
+        if (nonzero == 0) return o;
+        // A fraction of zeros only makes the amount whole.
+        const bool fraction = (nonzero >> point >> 1) != 0;
+        return put_text_record(o, k, c, fraction ? e - s : whole, fraction ? 6 - frac : 0, w + 80);
+    }
+
+    const Prefix* const species_;
+    const std::size_t nspecies_;
+    const std::int64_t base_;
+    const char* const piece_end_;
+    TextBuffer& out_;
+    TabularCounts& counts_;
+    Prefix pu_{};
+    std::size_t k_ = 0;
+};
+
+void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
+    auto convert = [&](auto converter) {
+        for_each_line(piece.begin, piece.end, [&](const char* ls, const char* le) { converter.line(ls, le); });
+    };
+    if (job.zero_fill && job.to_hectares) convert(PieceConverter<true, true>(job, piece, out, counts));
+    else if (job.zero_fill) convert(PieceConverter<true, false>(job, piece, out, counts));
+    else convert(PieceConverter<false, false>(job, piece, out, counts));
 }
 
 void add_counts(TabularCounts& total, const TabularCounts& more) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "byte_classes.hpp"
 #include "cells.hpp"
 
 namespace {
@@ -17,6 +19,30 @@ TEST(DelimiterSets, EveryCharacter) {
     }
     EXPECT_EQ(zorbel::kFieldDelimiters.size(), 13u);
     EXPECT_EQ(zorbel::kFirstCellDelimiters, std::string_view(" ,.;:^*\"/|\t'\\\n", 14));
+}
+
+TEST(ByteClasses, VectorFormMatchesThePlainOne) {
+    // Every byte value at every position, and the bit counts used with the masks.
+    std::mt19937 rng(3);
+    char block[64];
+    for (int round = 0; round < 2000; ++round) {
+        for (int i = 0; i < 64; ++i)
+            block[i] = static_cast<char>(round < 256 ? (round + i * 7) & 0xFF : "0123456789.,-e"[rng() % 14]);
+        const zorbel::ByteClasses a = zorbel::classify_64_bytes(block);
+        const zorbel::ByteClasses b = zorbel::classify_64_bytes_portable(block);
+        ASSERT_EQ(a.comma, b.comma) << round;
+        ASSERT_EQ(a.dot, b.dot) << round;
+        ASSERT_EQ(a.digit, b.digit) << round;
+        ASSERT_EQ(a.zero, b.zero) << round;
+        ASSERT_EQ(a.other, b.other) << round;
+        ASSERT_EQ(b.comma | b.dot | b.digit | b.other, ~std::uint64_t{0}) << round;
+        const std::uint64_t x = (std::uint64_t{rng()} << 32) | rng();
+        unsigned bits = 0;
+        for (int i = 0; i < 64; ++i) bits += (x >> i) & 1;
+        ASSERT_EQ(zorbel::count_bits(x), bits);
+    }
+    EXPECT_EQ(zorbel::count_bits(~std::uint64_t{0}), 64u);
+    EXPECT_EQ(zorbel::count_bits(0), 0u);
 }
 
 TEST(InsertZeroes, Table) {

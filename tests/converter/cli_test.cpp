@@ -684,4 +684,81 @@ TEST(Cli, LargeType5SameAsLineByLine) {
     }
 }
 
+
+TEST(Cli, MatrixCellsAtEveryOffset) {
+    // Lines of digits, points and commas only, the matrices' usual form, with the cells that
+    // need care at every position of a line: empty ones, zeros that are not a lone 0, points
+    // at either end, leading zeros, cells longer than most lines, and lines with more cells
+    // than species or starting with commas. Checked against the line split on its commas.
+    const char* const kCells[] = {"0", "0", "0", "0", "", "00", "0.0", "0.", "5.", ".5", "007", "1.2.3",
+                                  "123456789.123456", "1234567890", "0.0000001", "12.000", "99.990", "3.25",
+                                  "12345678901234567890123456789012345678901234567890123456789012345678901"};
+    std::mt19937 rng(44);
+    const int species = 50, units = 30000;
+    std::string in = "pu";
+    for (int s = 1; s <= species; ++s) in += "," + std::to_string(s * 2);
+    in += "\n";
+    std::vector<std::string> lines;
+    for (int u = 1; u <= units; ++u) {
+        std::string line = rng() % 50 == 0 ? ",," : "";
+        line += std::to_string(u);
+        const int cells = species + (rng() % 20 == 0 ? static_cast<int>(rng() % 70) : 0);
+        for (int s = 0; s < cells; ++s) {
+            const unsigned x = rng() % 30;
+            line += ",";
+            line += x < static_cast<unsigned>(std::size(kCells)) ? kCells[x] : std::to_string(rng() % 100000);
+        }
+        if (rng() % 10 == 0) line += ",";
+        lines.push_back(line);
+        in += line + "\n";
+    }
+    auto split = [](const std::string& line) {
+        std::vector<std::string> cells;
+        std::string cur;
+        for (char ch : line + ",") {
+            if (ch != ',') cur += ch;
+            else if (!cur.empty()) cells.push_back(cur), cur.clear();
+        }
+        return cells;
+    };
+    struct Form {
+        const char* name;
+        int type;
+        bool hectares;
+    };
+    for (const Form f : {Form{"type 1", 1, false}, Form{"type 5", 5, false}, Form{"type 5, hectares", 5, true}}) {
+        SCOPED_TRACE(f.name);
+        std::string expected = f.type == 1 ? kRel : "";
+        long records = 0, ignored = 0;
+        for (const std::string& line : lines) {
+            const std::vector<std::string> cells = split(f.type == 5 ? InsertZeroesLocal(line) : line);
+            for (std::size_t k = 1; k < cells.size(); ++k) {
+                if (f.type == 1 && k > species) {
+                    ++ignored;
+                    continue;
+                }
+                double a = std::strtod(cells[k].c_str(), nullptr);
+                if (!(a > 0)) continue;
+                if (f.hectares) a /= 10000;
+                const long sp = f.type == 1 ? static_cast<long>(k) * 2 : 7 + static_cast<long>(k) - 1;
+                expected += std::to_string(sp) + "," + std::to_string(std::atoi(cells[0].c_str())) + "," + c_amount(a) + "\n";
+                ++records;
+            }
+        }
+        std::vector<std::string> args = {std::to_string(f.type), "in.csv", "out.csv"};
+        if (f.type == 5) args.insert(args.end(), {"7", "x"});
+        if (f.hectares) args.push_back("x");
+        std::string out = f.type == 1 ? head1("in.csv", "out.csv") + counts(records, units, species)
+                                      : head5("in.csv", "out.csv", "7", true, f.hectares) + counts(records, units, species);
+        if (ignored > 0) out += std::to_string(ignored) + " cells beyond the last species column were ignored\n";
+        for (bool one_cpu : {false, true}) {
+            SCOPED_TRACE(one_cpu ? "one processor" : "every processor");
+            Result r = run_zorbel(zorbel_binary(), args, {{"in.csv", in}}, one_cpu);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, out);
+            EXPECT_TRUE(r.files["out.csv"] == expected) << "output differs";
+        }
+    }
+}
+
 }  // namespace
