@@ -3,22 +3,24 @@
 // succeeds is saved, and that file read and saved by a fresh editor must come out the same:
 // what a read shows can always be written back unchanged. In the freeform style that includes
 // the notes after the parameters: the memo read from the file written is the memo written.
+// The files live in the memory folder of memory_files.h: the product's file calls are the same,
+// only no input waits on the kernel.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "forms/platform.h"
 #include "forms/window.h"
+#include "memory_files.h"
+#include "params/atomic_file.h"
 #include "params/error.h"
-#include "scratch_dir.h"
+#include "params/line_reader.h"
 #include "ui/Pakmor.h"
 
 #ifndef FUZZ_FREEFORM
@@ -41,13 +43,58 @@ class NullPlatform : public forms::Platform {
   std::string dir;
 };
 
+// The round trips done, by a hash of what was written: open addressing in a table allocated
+// once, since a run that keeps memory it allocated makes libFuzzer run it again to look for a leak.
+class SeenSet {
+ public:
+  static constexpr std::size_t kSlots = std::size_t{1} << 21;
+  // Half full at most, so a probe stays short; beyond that nothing more is remembered.
+  static constexpr std::size_t kMostKept = kSlots / 2;
+
+  void reserve() { slots_.assign(kSlots, 0); }
+  bool contains(std::size_t hash) const { return slots_[find(hash)] != 0; }
+  void insert(std::size_t hash) {
+    if (kept_ == kMostKept) return;
+    std::size_t& slot = slots_[find(hash)];
+    if (slot == 0) ++kept_;
+    slot = Stored(hash);
+  }
+
+ private:
+  static std::size_t Stored(std::size_t hash) { return hash == 0 ? 1 : hash; }  // 0 marks a free slot
+  std::size_t find(std::size_t hash) const {
+    const std::size_t key = Stored(hash);
+    std::size_t i = key & (kSlots - 1);
+    while (slots_[i] != 0 && slots_[i] != key) i = (i + 1) & (kSlots - 1);
+    return i;
+  }
+  std::vector<std::size_t> slots_;
+  std::size_t kept_ = 0;
+};
+
 NullPlatform g_platform;
 std::string g_in, g_first, g_second;
-std::unordered_set<std::size_t> g_checked;  // round trips done, by what was written
+SeenSet g_checked;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+const std::string& ReadFile(const std::string& path) { return memory_files::Get(path); }
+
+// A file call of the product that the build does not wrap would go to the real file system,
+// where the memory folder does not exist, and every input would end in an error nobody sees.
+void CheckMemoryFilesWired() {
+  const std::string probe = g_platform.dir + "/probe.dat";
+  try {
+    params::WriteWholeFile(probe, "one\r\ntwo");
+    if (memory_files::Get(probe) != "one\r\ntwo") throw params::Error("wrong bytes written");
+    params::LineReader reader(probe);
+    std::string first, second, none;
+    if (!reader.readLine(first) || !reader.readLine(second) || reader.readLine(none) || first != "one" ||
+        second != "two")
+      throw params::Error("wrong lines read");
+    ::unlink(probe.c_str());  // a wrapped call too: the folder holds only the run's files
+  } catch (const params::Error& e) {
+    std::fprintf(stderr, "the editor's file calls do not reach the memory folder: %s\n", e.what());
+    std::abort();
+  }
 }
 
 // A text is trimmed and then cut to its width, so a cut can end in a blank that the next read
@@ -95,22 +142,17 @@ bool Save(Tmain& m, const std::string& path, const char* when) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_platform.dir = MakeScratchDir("pakmor_fuzz");
+  g_platform.dir = std::string(memory_files::kMemoryFolder);
   g_in = g_platform.dir + "/input.dat";
   g_first = g_platform.dir + "/first.dat";
   g_second = g_platform.dir + "/second.dat";
-  std::atexit([] {
-    for (auto* p : {&g_in, &g_first, &g_second}) ::unlink(p->c_str());
-    ::rmdir(g_platform.dir.c_str());
-  });
+  g_checked.reserve();
+  CheckMemoryFilesWired();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream f(g_in, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  memory_files::Put(g_in, {reinterpret_cast<const char*>(data), size});
   Pakmor program(g_platform);
   if (!Read(*program.main, g_in)) return 0;
   if (!Save(*program.main, g_first, "what was read")) return 0;
@@ -118,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // write the same, and one round trip of each says all.
   const std::size_t written = std::hash<std::string>{}(ReadFile(g_first)) * 31 +
                               std::hash<std::string>{}(program.main->Memo1->text());
-  if (g_checked.count(written)) return 0;
+  if (g_checked.contains(written)) return 0;
 
   Pakmor fresh(g_platform);
   if (!Read(*fresh.main, g_first)) {
@@ -145,6 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  second.substr(from, second.find('\r', i) - from).c_str());
     std::abort();
   }
-  if (g_checked.size() < (std::size_t{1} << 20)) g_checked.insert(written);
+  g_checked.insert(written);
   return 0;
 }
