@@ -1,6 +1,7 @@
 // The classes of 64 bytes at once, one bit per byte (bit i for byte i), for the scan of
 // amount cells: SSE2 on x86-64 (its baseline), 128-bit SIMD in WebAssembly, a plain loop
-// elsewhere. Every form gives the same masks.
+// elsewhere, and on x86-64 processors that have them AVX2 and the bit instructions, chosen
+// when the program runs. Every form gives the same masks.
 #pragma once
 
 #include <bit>
@@ -9,6 +10,14 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ZORBEL_BYTE_CLASSES_SSE2 1
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(ZORBEL_BASELINE_ONLY)
+#include <immintrin.h>
+// Code for x86-64 processors of about 2013 and later (AVX2, BMI, BMI2, POPCNT), compiled
+// per function and run only where have_x86_64_v3() says so. ZORBEL_BASELINE_ONLY leaves it
+// out, for a test build that runs the baseline code on this processor too.
+#define ZORBEL_X86_64_V3 1
+#define ZORBEL_TARGET_V3 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#endif
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #define ZORBEL_BYTE_CLASSES_WASM 1
@@ -96,5 +105,41 @@ inline unsigned count_bits(std::uint64_t x) {
     return static_cast<unsigned>(std::popcount(x));
 #endif
 }
+
+#if defined(ZORBEL_X86_64_V3)
+inline bool have_x86_64_v3() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+               __builtin_cpu_supports("popcnt");
+    }();
+    return have;
+}
+
+ZORBEL_TARGET_V3 inline ByteClasses classify_64_bytes_v3(const char* p) {
+    const __m256i comma = _mm256_set1_epi8(','), dot = _mm256_set1_epi8('.'), zero = _mm256_set1_epi8('0');
+    const __m256i nine = _mm256_set1_epi8(9);
+    ByteClasses m;
+    for (unsigned i = 0; i < 2; ++i) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+        const __m256i d = _mm256_sub_epi8(x, zero);
+        const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d);
+        const __m256i is_comma = _mm256_cmpeq_epi8(x, comma);
+        const __m256i is_dot = _mm256_cmpeq_epi8(x, dot);
+        const __m256i known = _mm256_or_si256(is_digit, _mm256_or_si256(is_comma, is_dot));
+        const unsigned shift = 32 * i;
+        m.comma |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_comma))} << shift;
+        m.dot |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_dot))} << shift;
+        m.digit |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_digit))} << shift;
+        m.zero |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, zero)))} << shift;
+        m.other |= std::uint64_t{static_cast<std::uint32_t>(~_mm256_movemask_epi8(known))} << shift;
+    }
+    return m;
+}
+
+ZORBEL_TARGET_V3 inline unsigned count_bits_v3(std::uint64_t x) {
+    return static_cast<unsigned>(__builtin_popcountll(x));
+}
+#endif
 
 }  // namespace zorbel

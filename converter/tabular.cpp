@@ -87,10 +87,23 @@ inline bool read_short_amount(const char* c, const char* le, ShortAmount& a) {
     return true;
 }
 
+// How a window's bytes are classified and its bits counted: the forms every processor runs.
+struct BaselineBits {
+    static ByteClasses classify(const char* p) { return classify_64_bytes(p); }
+    static unsigned count(std::uint64_t x) { return count_bits(x); }
+};
+
+#if defined(ZORBEL_X86_64_V3)
+struct V3Bits {
+    ZORBEL_TARGET_V3 static ByteClasses classify(const char* p) { return classify_64_bytes_v3(p); }
+    ZORBEL_TARGET_V3 static unsigned count(std::uint64_t x) { return count_bits_v3(x); }
+};
+#endif
+
 // Converts the lines of one piece into records. Cells are scanned 64 bytes at a time while a
 // line holds only digits, points and commas, as planning matrices do; a line with any other
 // character goes on cell by cell from the window where it shows. Type 5 is kZeroFill.
-template <bool kZeroFill, bool kHectares>
+template <class Bits, bool kZeroFill, bool kHectares>
 class PieceConverter {
 public:
     PieceConverter(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts)
@@ -215,7 +228,7 @@ private:
                 std::memcpy(tail, p, std::min<std::size_t>(left, 64));
                 w = tail;
             }
-            const ByteClasses b = classify_64_bytes(w);
+            const ByteClasses b = Bits::classify(w);
             const unsigned n = left < 64 ? static_cast<unsigned>(left) : 64;
             const std::uint64_t valid = n < 64 ? (std::uint64_t{1} << n) - 1 : ~std::uint64_t{0};
             if (b.other & valid) {
@@ -245,7 +258,7 @@ private:
             while (amounts != 0) {
                 const unsigned s = static_cast<unsigned>(std::countr_zero(amounts));
                 amounts &= amounts - 1;
-                const std::size_t kc = k + count_bits(columns & ((std::uint64_t{1} << s) - 1));
+                const std::size_t kc = k + Bits::count(columns & ((std::uint64_t{1} << s) - 1));
                 if (!kZeroFill && kc >= nspecies_) break;
                 const unsigned e = s + static_cast<unsigned>(std::countr_zero(ends >> s));
                 char* const before = o;
@@ -253,7 +266,7 @@ private:
                 records += o != before;
             }
             out_.commit(o);
-            k += count_bits(columns);
+            k += Bits::count(columns);
             if (n < 64) {  // the line's end was the window's last cell end
                 stop = le;
                 break;
@@ -293,13 +306,32 @@ private:
     std::size_t k_ = 0;
 };
 
-void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
+template <class Bits>
+void convert_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
     auto convert = [&](auto converter) {
         for_each_line(piece.begin, piece.end, [&](const char* ls, const char* le) { converter.line(ls, le); });
     };
-    if (job.zero_fill && job.to_hectares) convert(PieceConverter<true, true>(job, piece, out, counts));
-    else if (job.zero_fill) convert(PieceConverter<true, false>(job, piece, out, counts));
-    else convert(PieceConverter<false, false>(job, piece, out, counts));
+    if (job.zero_fill && job.to_hectares) convert(PieceConverter<Bits, true, true>(job, piece, out, counts));
+    else if (job.zero_fill) convert(PieceConverter<Bits, true, false>(job, piece, out, counts));
+    else convert(PieceConverter<Bits, false, false>(job, piece, out, counts));
+}
+
+void tabular_piece_baseline(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
+    convert_piece<BaselineBits>(job, piece, out, counts);
+}
+
+#if defined(ZORBEL_X86_64_V3)
+// All of the conversion compiled into this one function, for these processors.
+ZORBEL_TARGET_V3 __attribute__((flatten)) void tabular_piece_v3(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
+    convert_piece<V3Bits>(job, piece, out, counts);
+}
+#endif
+
+void tabular_piece(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
+#if defined(ZORBEL_X86_64_V3)
+    if (have_x86_64_v3()) return tabular_piece_v3(job, piece, out, counts);
+#endif
+    tabular_piece_baseline(job, piece, out, counts);
 }
 
 void add_counts(TabularCounts& total, const TabularCounts& more) {

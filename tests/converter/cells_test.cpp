@@ -40,6 +40,17 @@ TEST(ByteClasses, VectorFormMatchesThePlainOne) {
         unsigned bits = 0;
         for (int i = 0; i < 64; ++i) bits += (x >> i) & 1;
         ASSERT_EQ(zorbel::count_bits(x), bits);
+#if defined(ZORBEL_X86_64_V3)
+        if (zorbel::have_x86_64_v3()) {
+            const zorbel::ByteClasses c = zorbel::classify_64_bytes_v3(block);
+            ASSERT_EQ(c.comma, b.comma) << round;
+            ASSERT_EQ(c.dot, b.dot) << round;
+            ASSERT_EQ(c.digit, b.digit) << round;
+            ASSERT_EQ(c.zero, b.zero) << round;
+            ASSERT_EQ(c.other, b.other) << round;
+            ASSERT_EQ(zorbel::count_bits_v3(x), bits);
+        }
+#endif
     }
     EXPECT_EQ(zorbel::count_bits(~std::uint64_t{0}), 64u);
     EXPECT_EQ(zorbel::count_bits(0), 0u);
