@@ -1,5 +1,7 @@
 #include "heapsort.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "debug_log.hpp"
 #include "numbers.hpp"
+#include "pipeline.hpp"
 #include "platform.hpp"
 
 namespace {
@@ -177,10 +180,55 @@ void SortItems::release() {
     count_ = 0;
 }
 
-void heap_build(std::uint64_t* a, std::size_t count) {
+namespace {
+
+// Below this many items the build is done on one processor: a thread would not pay.
+constexpr std::size_t kParallelBuildFrom = std::size_t{1} << 20;
+// The subtrees rooted at this depth are built side by side (2^depth of them).
+constexpr unsigned kSubtreeDepth = 4;
+
+// Sifts down every node of the subtree of `root` that has a child, in falling position order.
+void build_subtree(std::uint64_t* a, std::size_t root, std::size_t bottom) {
+    const std::size_t last_parent = (bottom - 1) / 2;
+    std::size_t first = root;  // the subtree's first node at the level being found
+    std::size_t width = 1;
+    while (2 * first + 1 <= last_parent) {
+        first = 2 * first + 1;
+        width *= 2;
+    }
+    // Level by level from the deepest, each from its end: the order of the whole build.
+    for (;;) {
+        if (first <= last_parent) {
+            const std::size_t end = std::min(first + width - 1, last_parent);
+            for (std::size_t p = end + 1; p-- > first;) sift_hole(a, p, bottom, a[p]);
+        }
+        if (first == root) break;
+        first = (first - 1) / 2;
+        width /= 2;
+    }
+}
+
+}  // namespace
+
+void heap_build(std::uint64_t* a, std::size_t count, unsigned workers) {
     if (count < 2) return;
-    std::size_t bottom = count - 1;
-    for (std::size_t p = count / 2; p-- > 0;) sift_hole(a, p, bottom, a[p]);
+    const std::size_t bottom = count - 1;
+    if (workers < 2 || count < kParallelBuildFrom) {
+        for (std::size_t p = count / 2; p-- > 0;) sift_hole(a, p, bottom, a[p]);
+        return;
+    }
+    // A sift-down stays inside the subtree it starts in, so the subtrees at one depth are
+    // heaps of their own: built side by side, each in the usual order, and then the levels
+    // above in the usual order, they move exactly the items the build done alone moves.
+    constexpr std::size_t first_root = (std::size_t{1} << kSubtreeDepth) - 1;
+    constexpr std::size_t roots = std::size_t{1} << kSubtreeDepth;
+    std::atomic<std::size_t> taken{0};
+    // The first subtrees hold the partly filled last level: handed out first, they balance.
+    run_parallel(std::min<unsigned>(workers, roots), [&](unsigned) {
+        for (std::size_t r; (r = taken.fetch_add(1, std::memory_order_relaxed)) < roots;)
+            build_subtree(a, first_root + r, bottom);
+    });
+    for (std::size_t p = first_root; p-- > 0;) sift_hole(a, p, bottom, a[p]);
 }
 
 namespace {

@@ -70,7 +70,8 @@ struct FinalWatch {
 };
 
 // The two phases apart, so that a caller can write out the tail while the sort goes on.
-void heap_build(std::uint64_t* items, std::size_t count);
+// The build uses up to `workers` processors on a large heap, with the same result.
+void heap_build(std::uint64_t* items, std::size_t count, unsigned workers = 1);
 void heap_extract(std::uint64_t* items, std::size_t count, const FinalWatch* watch = nullptr);
 
 }  // namespace zorbel

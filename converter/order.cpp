@@ -285,7 +285,7 @@ void sort_and_write_traced(OutputFile& out, MatrixRecord* records, std::size_t n
 void sort_and_write(OutputFile& out, const std::string& output, const SortedRecords& sorted, std::size_t text_bytes) {
     std::uint64_t* items = sorted.items;
     const std::size_t n = sorted.count;
-    heap_build(items, n);
+    heap_build(items, n, worker_count());
     // Writing beside the sort pays for its thread only on a long output.
     constexpr std::size_t kTailWriterRecords = std::size_t{1} << 16;
     std::thread writer;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -110,6 +111,31 @@ TEST(HeapSort, LargeInputSameAsReference) {
         zorbel::heap_sort_items(items, input.size());
         for (std::size_t i = 0; i < input.size(); ++i)
             ASSERT_EQ(input[zorbel::item_index(items[i])].amount, ref[i].amount) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeapSort, BuildOnSeveralProcessorsMovesTheSameItems) {
+    // Sizes that fill the last level barely, partly and wholly, and keys from few to many.
+    std::mt19937 rng(7);
+    struct Case {
+        std::size_t n;
+        std::uint32_t distinct;
+    };
+    for (Case c : {Case{(std::size_t{1} << 20) + 3, 3}, Case{(std::size_t{1} << 20) + 300001, 1000},
+                   Case{(std::size_t{1} << 21) - 1, 1u << 30}}) {
+        zorbel::SortItems alone(c.n), shared(c.n);
+        std::uniform_int_distribution<std::uint32_t> pick(0, c.distinct - 1);
+        for (std::size_t i = 0; i < c.n; ++i) {
+            const auto key = static_cast<std::int32_t>(pick(rng) * 2654435761u);
+            alone.data()[i] = shared.data()[i] = zorbel::make_item(key, static_cast<std::uint32_t>(i));
+        }
+        zorbel::heap_build(alone.data(), c.n, 1);
+        zorbel::heap_build(shared.data(), c.n, 4);
+        ASSERT_TRUE(std::equal(alone.data(), alone.data() + c.n, shared.data())) << c.n;
     }
 }
 
