@@ -19,6 +19,10 @@
 
 #include "platform.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include "host_files.hpp"
+#endif
+
 namespace zorbel::platform {
 
 namespace {
@@ -156,7 +160,13 @@ unsigned processor_count() {
     return n > 0 ? n : 1;
 }
 
-File open_for_reading(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
+File open_for_reading(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+#ifdef __EMSCRIPTEN__
+    if (fd >= 0) host::input_opened(fd);
+#endif
+    return fd;
+}
 
 long long regular_size(File f) {
     struct stat st;
@@ -165,6 +175,9 @@ long long regular_size(File f) {
 }
 
 long long read_some(File f, char* buffer, std::size_t n) {
+#ifdef __EMSCRIPTEN__
+    if (long long got; host::read(static_cast<int>(f), buffer, n, got)) return got;
+#endif
     for (;;) {
         ssize_t r = ::read(static_cast<int>(f), buffer, n);
         if (r >= 0 || errno != EINTR) return r;
@@ -172,6 +185,9 @@ long long read_some(File f, char* buffer, std::size_t n) {
 }
 
 bool write_all(File f, const char* bytes, std::size_t n) {
+#ifdef __EMSCRIPTEN__
+    if (bool ok; host::write(static_cast<int>(f), bytes, n, -1, ok)) return ok;
+#endif
     while (n > 0) {
         ssize_t w = ::write(static_cast<int>(f), bytes, n);
         if (w < 0) {
@@ -185,6 +201,9 @@ bool write_all(File f, const char* bytes, std::size_t n) {
 }
 
 bool write_all_at(File f, const char* bytes, std::size_t n, long long at) {
+#ifdef __EMSCRIPTEN__
+    if (bool ok; host::write(static_cast<int>(f), bytes, n, at, ok)) return ok;
+#endif
     while (n > 0) {
         ssize_t w = ::pwrite(static_cast<int>(f), bytes, n, static_cast<off_t>(at));
         if (w < 0) {
@@ -199,6 +218,9 @@ bool write_all_at(File f, const char* bytes, std::size_t n, long long at) {
 }
 
 bool close(File f) {
+#ifdef __EMSCRIPTEN__
+    host::closed(static_cast<int>(f));
+#endif
     // After EINTR the descriptor is gone on Linux: no retry, and no failure either.
     return ::close(static_cast<int>(f)) == 0 || errno == EINTR;
 }
@@ -245,6 +267,15 @@ bool create_output(const std::string& name, Output& out) {
         // A folder that takes no new file may still hold a writable output: written in place.
         return exists && open_directly(name, out);
     }
+#ifdef __EMSCRIPTEN__
+    const host::Taken taken = host::output_created(fd, target);
+    if (taken == host::Taken::refused) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        unregister_temporary(temporary);
+        return false;
+    }
+#endif
     if (exists) {
         // Owner and group are kept where this user may give them (root, or one's own group).
         (void)::fchown(fd, st.st_uid, st.st_gid);
@@ -258,6 +289,12 @@ bool create_output(const std::string& name, Output& out) {
 }
 
 bool commit_output(Output& out) {
+#ifdef __EMSCRIPTEN__
+    if (bool ok; host::commit(static_cast<int>(out.file), ok) && !ok) {
+        discard_output(out);
+        return false;
+    }
+#endif
     const bool closed = close(out.file);
     out.file = kNoFile;
     if (out.temporary.empty()) return closed;
@@ -271,6 +308,9 @@ bool commit_output(Output& out) {
 }
 
 void discard_output(Output& out) {
+#ifdef __EMSCRIPTEN__
+    if (out.file != kNoFile) host::discard(static_cast<int>(out.file));
+#endif
     if (out.file != kNoFile) close(out.file);
     out.file = kNoFile;
     if (out.temporary.empty()) return;
@@ -369,5 +409,18 @@ void* grow_memory(void* memory, std::size_t old_bytes, std::size_t new_bytes) {
 }
 
 void release_memory(void* memory, std::size_t bytes) { ::munmap(memory, bytes); }
+
+#ifdef __EMSCRIPTEN__
+// Without a host every file is the system's; the page's program brings its own.
+namespace host {
+__attribute__((weak)) void input_opened(int) {}
+__attribute__((weak)) bool read(int, char*, std::size_t, long long&) { return false; }
+__attribute__((weak)) Taken output_created(int, const std::string&) { return Taken::no; }
+__attribute__((weak)) bool write(int, const char*, std::size_t, long long, bool&) { return false; }
+__attribute__((weak)) bool commit(int, bool&) { return false; }
+__attribute__((weak)) void discard(int) {}
+__attribute__((weak)) void closed(int) {}
+}  // namespace host
+#endif
 
 }  // namespace zorbel::platform

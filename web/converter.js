@@ -4,6 +4,8 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   let worker = null;
+  let created = new Set();  // files the running worker made in the folder and has not put in place
+  let runFolder = null;     // the folder of the running conversion
   let lastTiming = null;  // how long the last run converted and wrote, for the benchmark
 
   function setRunning(running) {
@@ -79,11 +81,17 @@
     setRunning(true);
     $('zorbel-status').textContent = 'Starting...';
     lastTiming = null;
+    created = new Set();
+    runFolder = window.tarsel.folder;
     worker = new Worker('converter_worker.js');
     worker.onmessage = ({data}) => {
       if (data.kind === 'line') print(data.text);
       else if (data.kind === 'progress') showProgress(data);
-      else if (data.kind === 'saved') print(`(written ${data.name} in the folder)`);
+      else if (data.kind === 'creating') created.add(data.name);
+      else if (data.kind === 'saved') {
+        created.delete(data.name);
+        print(`(written ${data.name} in the folder)`);
+      }
       else if (data.kind === 'download') window.tarsel.download(data.name, data.data);
       else if (data.kind === 'timing') lastTiming = data;
       else if (data.kind === 'done') finish(data.status);
@@ -93,14 +101,33 @@
       worker.terminate();
       finish(1);
     };
-    worker.postMessage({args, file: input, folder: window.tarsel.folder, memoryLimitMB: window.tarsel.converterMemoryLimitMB});
+    worker.postMessage({args, file: input, folder: runFolder, memoryLimitMB: window.tarsel.converterMemoryLimitMB});
   }
 
-  function cancel() {
+  // The empty files a cancelled run had made for its outputs go again. A file stays locked
+  // for a moment after its worker has gone, so each is tried a few times.
+  async function removeCreated(names, folder) {
+    for (const name of names) {
+      for (let attempt = 0; attempt < 20; ++attempt) {
+        try {
+          await folder.removeEntry(name);
+          break;
+        } catch (error) {
+          if (error.name === 'NotFoundError') break;
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+      }
+    }
+  }
+
+  async function cancel() {
     if (!worker) return;
     worker.terminate();
-    print('Cancelled: no file was written.');
     worker = null;
+    $('zorbel-cancel').disabled = true;
+    if (created.size && runFolder) await removeCreated([...created], runFolder);
+    created = new Set();
+    print('Cancelled: no file was written.');
     setRunning(false);
     $('zorbel-progress').value = 0;
     $('zorbel-status').textContent = 'Cancelled.';

@@ -1,43 +1,23 @@
 // Runs one conversion of the matrix converter, then ends: the page starts a fresh worker for
-// each run, and cancelling is terminating it (nothing has been written by then).
+// each run, and cancelling is terminating it (an output under way is then not in place: the
+// page removes the empty files this run created).
 //
 // Messages from the page: {args, file, folder}: the program's arguments after its name (the
 // input and output as bare names), the chosen File, and the opened folder's handle or null
 // (and for tests memoryLimitMB, below).
 // Messages to the page: {kind: 'line', text} for each line the program prints,
-// {kind: 'progress', bytes, total, records}, {kind: 'saved', name} for each file written
-// into the folder, {kind: 'download', name, data} for each file when there is no folder,
+// {kind: 'progress', bytes, total, records}, {kind: 'creating', name} before a file that
+// was not in the folder is made there, {kind: 'saved', name} for each file put in place in
+// the folder, {kind: 'download', name, data} (a Blob) for each file when there is no folder,
 // {kind: 'timing', convertMs, deliverMs} and last {kind: 'done', status}.
 'use strict';
-importScripts('zorbel.js');
+importScripts('zorbel.js', 'page_files.js');
 
 const WORK = '/run';
 const INPUT_MOUNT = '/input';
 const POLL_MS = 100;
 
 function post(message, transfer) { self.postMessage(message, transfer || []); }
-
-function fileBytes(FS, path) {
-  const node = FS.lookupPath(path).node;
-  // A file's bytes as MEMFS holds them, without another copy.
-  return node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
-}
-
-async function deliver(FS, folder, names) {
-  for (const name of names) {
-    const bytes = fileBytes(FS, WORK + '/' + name);
-    if (folder) {
-      const handle = await folder.getFileHandle(name, {create: true});
-      const writable = await handle.createWritable();
-      await writable.write(bytes);
-      await writable.close();
-      post({kind: 'saved', name});
-    } else {
-      const copy = bytes.slice();
-      post({kind: 'download', name, data: copy.buffer}, [copy.buffer]);
-    }
-  }
-}
 
 // The module's memory: 64 MB at first, growing to what the browser allows; a test may pass a
 // lower ceiling (memoryLimitMB) to meet exhaustion with a small file.
@@ -49,6 +29,8 @@ function moduleMemory(limitMB) {
 
 async function run({args, file, folder, memoryLimitMB}) {
   let Module;
+  let dropUnfinished = async () => {};
+  const memory = moduleMemory(memoryLimitMB);
   let timer = 0;
   let started = 0;
   const finished = new Promise((resolve) => {
@@ -60,7 +42,7 @@ async function run({args, file, folder, memoryLimitMB}) {
     });
     createZorbel({
       mainScriptUrlOrBlob: new URL('zorbel.js', self.location.href).href,
-      wasmMemory: moduleMemory(memoryLimitMB),
+      wasmMemory: memory,
       print: (text) => post({kind: 'line', text}),
       printErr: (text) => post({kind: 'line', text}),
       onExit: (status) => resolve({status}),
@@ -83,6 +65,7 @@ async function run({args, file, folder, memoryLimitMB}) {
       FS.mkdir(WORK);
       if (file) FS.symlink(INPUT_MOUNT + '/' + file.name, WORK + '/' + file.name);
       FS.chdir(WORK);
+      dropUnfinished = PageFiles.start({module: m, memory, file, folder, work: WORK, post});
       const bytesAt = m._zorbel_bytes_read_counter() / 8;
       const recordsAt = m._zorbel_records_counter() / 8;
       const total = file ? file.size : -1;
@@ -102,12 +85,9 @@ async function run({args, file, folder, memoryLimitMB}) {
     post({kind: 'line', text: /memory/i.test(result.abort)
       ? 'The conversion stopped: the browser has no more memory to give it; the file is too large to convert in the page.'
       : 'The conversion stopped: ' + result.abort});
-  } else if (result.status === 0) {
-    const FS = Module.FS;
-    const names = FS.readdir(WORK).filter((n) => n !== '.' && n !== '..' &&
-      !(file && n === file.name) && FS.isFile(FS.stat(WORK + '/' + n).mode));
-    await deliver(FS, folder, names);
   }
+  // A complete run has put every output in place; any other leaves none.
+  await dropUnfinished();
   post({kind: 'timing', convertMs: converted - started, deliverMs: performance.now() - converted});
   post({kind: 'done', status: result.abort ? 1 : result.status});
 }
