@@ -9,7 +9,8 @@
 // {kind: 'progress', bytes, total, records}, {kind: 'creating', name} before a file that
 // was not in the folder is made there, {kind: 'saved', name} for each file put in place in
 // the folder, {kind: 'download', name, data} (a Blob) for each file when there is no folder,
-// {kind: 'timing', convertMs, deliverMs} and last {kind: 'done', status}.
+// {kind: 'timing', startMs, convertMs, finishMs} (loading the program, its run with the
+// outputs written, what is left after it) and last {kind: 'done', status}.
 'use strict';
 importScripts('zorbel.js', 'page_files.js');
 
@@ -32,6 +33,7 @@ async function run({args, file, folder, memoryLimitMB}) {
   let dropUnfinished = async () => {};
   const memory = moduleMemory(memoryLimitMB);
   let timer = 0;
+  const loading = performance.now();
   let started = 0;
   const finished = new Promise((resolve) => {
     // A failure that escapes one of the program's threads (in the browser, an allocation that
@@ -88,7 +90,7 @@ async function run({args, file, folder, memoryLimitMB}) {
   }
   // A complete run has put every output in place; any other leaves none.
   await dropUnfinished();
-  post({kind: 'timing', convertMs: converted - started, deliverMs: performance.now() - converted});
+  post({kind: 'timing', startMs: started - loading, convertMs: converted - started, finishMs: performance.now() - converted});
   post({kind: 'done', status: result.abort ? 1 : result.status});
 }
 

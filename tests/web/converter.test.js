@@ -217,6 +217,53 @@ describe('converter in the page', () => {
     }
   });
 
+  // Type 5 on a long file, with an older output of the same name in the folder: its outputs
+  // are made at once and written while the input is read, so the run is stopped or fails
+  // once both are under way.
+  describe('a run stopped while its outputs are written leaves the folder as it was', () => {
+    const body = named.slice(named.indexOf('\n') + 1);
+    const args = ['5', 'long.csv', 'rel.csv', '1'];
+    const older = 'an older rel.csv\n';
+
+    async function startLongRun() {
+      const inputPath = inputFile('long.csv', named + body.repeat(11));
+      await h.useOriginPrivateFolder(page);
+      await page.evaluate(async (text) => {
+        const root = await navigator.storage.getDirectory();
+        const writable = await (await root.getFileHandle('rel.csv', {create: true})).createWritable();
+        await writable.write(text);
+        await writable.close();
+      }, older);
+      await fillForm(page, {args, inputPath});
+      const done = whenDone(page);
+      await page.click('#zorbel-run');
+      await page.waitForFunction(() => /^read [1-9]/.test(document.getElementById('zorbel-status').textContent));
+      return {done, inputPath};
+    }
+
+    async function assertFolderAsBefore() {
+      const files = await h.readOriginPrivateFolder(page);
+      assert.deepEqual(Object.keys(files), ['rel.csv']);
+      assert.equal(files['rel.csv'].toString('latin1'), older);
+    }
+
+    test('cancelled', async () => {
+      const {done} = await startLongRun();
+      await page.click('#zorbel-cancel');
+      assert.equal(await done, null);
+      await assertFolderAsBefore();
+    });
+
+    test('failing to read the input (the file changed on the disk)', async () => {
+      const {done, inputPath} = await startLongRun();
+      fs.writeFileSync(inputPath, 'changed\n');
+      assert.equal(await done, 1);
+      const shown = lines(await page.$eval('#zorbel-console', (e) => e.textContent));
+      assert.deepEqual(shown.slice(-2), ['cannot read input matrix file long.csv', 'Aborting Program.']);
+      await assertFolderAsBefore();
+    });
+  });
+
   test('a file too large for the memory fails with a message saying so and writes nothing', async () => {
     // A low ceiling on the module's memory stands for a browser that has no more to give.
     await page.evaluate(() => { window.tarsel.converterMemoryLimitMB = 128; });
