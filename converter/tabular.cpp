@@ -253,6 +253,7 @@ private:
             if (kZeroFill) columns |= comma & (comma << 1) & upto;
             // A cell that is the single digit 0 is no record.
             std::uint64_t amounts = starts & ~(b.zero & (ends >> 1));
+            const std::uint64_t nonzero_digits = ~(b.comma | b.dot | b.zero);
             char* const o0 = out_.room(kWindowRoom);
             char* o = o0;
             while (amounts != 0) {
@@ -262,7 +263,7 @@ private:
                 if (!kZeroFill && kc >= nspecies_) break;
                 const unsigned e = s + static_cast<unsigned>(std::countr_zero(ends >> s));
                 char* const before = o;
-                o = window_cell(o, kc, b, w, s, e);
+                o = window_cell(o, kc, w, s, e, b.dot, nonzero_digits);
                 records += o != before;
             }
             out_.commit(o);
@@ -278,22 +279,26 @@ private:
         return stop;
     }
 
-    // The amount cell [s, e) of a window w of digits, points and commas.
-    char* window_cell(char* o, std::size_t k, const ByteClasses& b, const char* w, unsigned s, unsigned e) const {
+    // The amount cell [s, e) of a window w of digits, points and commas, whose points and
+    // digits other than 0 are the masks given. The common cells take no branch that depends
+    // on their digits: integers and decimals come mixed.
+    char* window_cell(char* o, std::size_t k, const char* w, unsigned s, unsigned e, std::uint64_t dots,
+                      std::uint64_t nonzero_digits) const {
         const char* c = w + s;
         const std::uint64_t cell = ((std::uint64_t{1} << e) - 1) & ~((std::uint64_t{1} << s) - 1);
-        const std::uint64_t points = b.dot & cell;
-        const unsigned point = points ? static_cast<unsigned>(std::countr_zero(points)) : e;
+        const std::uint64_t points = dots & cell;
+        const unsigned point = std::min(static_cast<unsigned>(std::countr_zero(points)), e);
         const unsigned whole = point - s;
-        const unsigned frac = points ? e - point - 1 : 0;
+        const unsigned frac = e - point - (points != 0 ? 1u : 0u);
         // The short plain amount of read_short_amount: written as its own text.
-        const bool short_amount = whole - 1 < 9 && frac <= 6 && (points & (points - 1)) == 0 && (whole == 1 || *c != '0');
+        const bool short_amount = (whole - 1 < 9) & (frac <= 6) & ((points & (points - 1)) == 0) &
+                                  ((whole == 1) | (*c != '0'));
         if (kHectares || !short_amount) return amount_cell(o, k, c, w + e, w + 80);
-        const std::uint64_t nonzero = ~(b.comma | b.dot | b.zero) & cell;
+        const std::uint64_t nonzero = nonzero_digits & cell;
         if (nonzero == 0) return o;
         // A fraction of zeros only makes the amount whole.
-        const bool fraction = (nonzero >> point >> 1) != 0;
-        return put_text_record(o, k, c, fraction ? e - s : whole, fraction ? 6 - frac : 0, w + 80);
+        const unsigned fraction = 0u - static_cast<unsigned>((nonzero >> point >> 1) != 0);
+        return put_text_record(o, k, c, whole + ((e - s - whole) & fraction), (6 - frac) & fraction, w + 80);
     }
 
     const Prefix* const species_;
