@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -51,7 +52,7 @@ struct Node {
 };
 
 struct OpenFile {
-  std::shared_ptr<Node> node;
+  std::shared_ptr<Node> node;  // none: the slot is free
   std::size_t offset = 0;
   int access = O_RDONLY;
 };
@@ -65,13 +66,15 @@ struct Listing {
 
 // Far above any descriptor the kernel hands out, so the two never meet.
 constexpr int kFirstFd = 1 << 30;
+// The reader and the writer hold one or two files open at a time. Slots are reused, as the
+// kernel reuses descriptors: a campaign opens billions of files in one process.
+constexpr int kMostOpen = 64;
 
 struct Folder {
   std::shared_ptr<Node> self = std::make_shared<Node>(Node{{}, 0755, true});
   std::map<std::string, std::shared_ptr<Node>, std::less<>> files;
-  std::map<int, OpenFile> open;
+  std::array<OpenFile, kMostOpen> open;
   std::set<const void*> listings;
-  int nextFd = kFirstFd;
   uid_t owner = ::geteuid();  // asked once: each is a system call
   gid_t group = ::getegid();
 };
@@ -111,17 +114,26 @@ std::shared_ptr<Node> Find(std::string_view name) {
 int FailBelow(std::string_view name) { return Fail(Find(name.substr(0, name.find('/'))) ? ENOTDIR : ENOENT); }
 
 int OpenNode(std::shared_ptr<Node> node, int access) {
-  Folder& f = folder();
-  const int fd = f.nextFd++;
-  f.open[fd] = OpenFile{std::move(node), 0, access};
-  return fd;
+  auto& open = folder().open;
+  for (int i = 0; i < kMostOpen; ++i) {
+    if (open[i].node) continue;
+    open[i] = OpenFile{std::move(node), 0, access};
+    return kFirstFd + i;
+  }
+  return Fail(EMFILE);
 }
 
 OpenFile* Opened(int fd) {
-  if (fd < kFirstFd) return nullptr;
-  auto& open = folder().open;
-  const auto it = open.find(fd);
-  return it == open.end() ? nullptr : &it->second;
+  if (fd < kFirstFd || fd >= kFirstFd + kMostOpen) return nullptr;
+  OpenFile& f = folder().open[fd - kFirstFd];
+  return f.node ? &f : nullptr;
+}
+
+int CloseFd(int fd) {
+  OpenFile* f = Opened(fd);
+  if (!f) return Fail(EBADF);
+  *f = OpenFile{};
+  return 0;
 }
 
 void Describe(const Node& node, struct stat* st) {
@@ -175,6 +187,11 @@ const std::string& Get(const std::string& path) {
   return node->data;
 }
 
+int OpenCount() {
+  const auto& open = folder().open;
+  return static_cast<int>(std::count_if(open.begin(), open.end(), [](const OpenFile& f) { return f.node != nullptr; }));
+}
+
 }  // namespace memory_files
 
 using namespace memory_files;
@@ -183,7 +200,8 @@ extern "C" {
 
 int __wrap_open(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
+  // As the C library reads it: O_TMPFILE shares its bit with O_DIRECTORY.
+  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
     va_list args;
     va_start(args, flags);
     mode = static_cast<mode_t>(va_arg(args, int));
@@ -216,7 +234,7 @@ int __wrap_open(const char* path, int flags, ...) {
 
 int __wrap_close(int fd) {
   if (fd < kFirstFd) return __real_close(fd);
-  return folder().open.erase(fd) ? 0 : Fail(EBADF);
+  return CloseFd(fd);
 }
 
 ssize_t __wrap_read(int fd, void* buf, size_t count) {
@@ -349,10 +367,12 @@ DIR* __wrap_opendir(const char* path) {
     case Where::File: Fail(Find(name) ? ENOTDIR : ENOENT); return nullptr;
     case Where::Folder: break;
   }
+  const int fd = OpenNode(folder().self, O_RDONLY);
+  if (fd < 0) return nullptr;
   auto* listing = new Listing;
+  listing->fd = fd;
   for (const std::string& n : {std::string("."), std::string("..")}) listing->names.push_back(n);
   for (const auto& [file, node] : folder().files) listing->names.push_back(file);
-  listing->fd = OpenNode(folder().self, O_RDONLY);
   folder().listings.insert(listing);
   return reinterpret_cast<DIR*>(listing);
 }
@@ -372,7 +392,7 @@ struct dirent* __wrap_readdir(DIR* dir) {
 int __wrap_closedir(DIR* dir) {
   if (!folder().listings.erase(dir)) return __real_closedir(dir);
   auto* listing = reinterpret_cast<Listing*>(dir);
-  folder().open.erase(listing->fd);
+  CloseFd(listing->fd);
   delete listing;
   return 0;
 }

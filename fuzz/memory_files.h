@@ -15,5 +15,7 @@ inline constexpr std::string_view kMemoryFolder = "/fuzz-memory";
 void Put(const std::string& path, std::string_view bytes);
 // The content of a file of the memory folder; aborts when there is none.
 const std::string& Get(const std::string& path);
+// How many descriptors of the memory folder are open.
+int OpenCount();
 
 }  // namespace memory_files

@@ -139,6 +139,15 @@ bool Save(Tmain& m, const std::string& path, const char* when) {
   }
 }
 
+// Whatever way a run ends, the editor has closed every file it opened.
+struct NoFileLeftOpen {
+  ~NoFileLeftOpen() {
+    if (memory_files::OpenCount() == 0) return;
+    std::fprintf(stderr, "property broken: %d files left open\n", memory_files::OpenCount());
+    std::abort();
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -152,6 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  NoFileLeftOpen check;
   memory_files::Put(g_in, {reinterpret_cast<const char*>(data), size});
   Pakmor program(g_platform);
   if (!Read(*program.main, g_in)) return 0;
