@@ -245,6 +245,51 @@ bool InputFile::next_block(const char*& begin, const char*& end, std::size_t wan
     }
 }
 
+std::size_t InputFile::next_block_into(std::unique_ptr<char[]>& buffer, std::size_t& room, std::size_t want) {
+    std::size_t len = end_ - beg_;
+    if (room < std::max(want, len) + want / 2) {
+        room = std::max(want, len) + want / 2;
+        buffer.reset(new char[room]);
+    }
+    std::memcpy(buffer.get(), buf_.get() + beg_, len);
+    beg_ = end_ = 0;
+    std::size_t scan_from = 0;
+    for (;;) {
+        while (!eof_ && len < want) {
+            long long r = platform::read_some(fd_, buffer.get() + len, room - len);
+            if (r < 0) abort_program("cannot read input matrix file ", name_);
+            if (r == 0) {
+                eof_ = true;
+                break;
+            }
+            len += static_cast<std::size_t>(r);
+            read_ += static_cast<unsigned long long>(r);
+            progress::add_bytes_read(static_cast<std::uint64_t>(r));
+        }
+        // The last LF of what is there ends the block; what follows it waits for the next.
+        std::size_t i = len;
+        while (i > scan_from && buffer[i - 1] != '\n') --i;
+        if (i > scan_from) {
+            const std::size_t rest = len - i;
+            if (rest > cap_) {
+                buf_.reset(new char[rest]);
+                cap_ = rest;
+            }
+            std::memcpy(buf_.get(), buffer.get() + i, rest);
+            end_ = rest;
+            return i;
+        }
+        if (eof_) return len;
+        // A line longer than the room: more room, and only the new bytes to search.
+        std::unique_ptr<char[]> more(new char[2 * room]);
+        std::memcpy(more.get(), buffer.get(), len);
+        buffer = std::move(more);
+        room *= 2;
+        scan_from = len;
+        want = room;
+    }
+}
+
 void open_input(InputFile& in, const std::string& input, std::initializer_list<const std::string*> outputs) {
     set_input_name(input);
     if (!in.open(input)) abort_program("input matrix file ", input, " not found");

@@ -100,6 +100,10 @@ public:
     // A block of whole lines of about `want` bytes or more, each ending with LF except
     // perhaps the file's last; false at the end of the file. Valid until the next call.
     bool next_block(const char*& begin, const char*& end, std::size_t want);
+    // The same block in `buffer` (grown as needed; `room` is its size), returning its length,
+    // 0 at the end of the file: what is buffered is copied there and the rest read straight
+    // into it, so that the block's bytes are copied once.
+    std::size_t next_block_into(std::unique_ptr<char[]>& buffer, std::size_t& room, std::size_t want);
     void close();
 
 private:

@@ -346,7 +346,7 @@ void add_counts(TabularCounts& total, const TabularCounts& more) {
 }
 
 // Converts every data line after the header, in order. Each worker takes the next piece of
-// the input in turn (a copy of its own), converts it, and writes its text once the pieces
+// the input in turn (read into a buffer of its own), converts it, and writes its text once the pieces
 // before it are written: one worker's writing overlaps the others' converting, and the
 // text in memory stays one piece per worker whatever the file.
 TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const TabularJob& job) {
@@ -382,13 +382,8 @@ TabularCounts convert_tabular_body(InputFile& in, OutputFile& out, const Tabular
             std::size_t len;
             {
                 std::lock_guard<std::mutex> lock(read_mutex);
-                if (!in.next_block(b, e, kPiece)) return;
-                len = static_cast<std::size_t>(e - b);
-                if (len > room) {
-                    room = std::max(len, kPiece + kPiece / 2);
-                    copy.reset(new char[room]);
-                }
-                std::memcpy(copy.get(), b, len);
+                len = in.next_block_into(copy, room, kPiece);
+                if (len == 0) return;
                 seq = pieces_read++;
             }
             text.clear();
