@@ -12,6 +12,7 @@ const PageFiles = (() => {
   const SLICE = 4 << 20;          // bytes of the input read at once
   const SLICES_AHEAD = 4;         // read before they are asked for
   const WRITE_BACKLOG = 64 << 20; // bytes handed to the folder and not yet written
+  const STAGE = 8 << 20;          // the folder writes a few large pieces much faster than many
 
   // Serves the requests of one channel, one at a time, for as long as the worker lives.
   async function serveChannel(memory, base, serve) {
@@ -95,6 +96,7 @@ const PageFiles = (() => {
       this.written = Promise.resolve();
       this.failed = false;
       this.pieces = [];      // for a download: {at, data}
+      this.stage = null;     // adjacent pieces gathered into one write: see write()
       this.finished = false;
     }
 
@@ -116,14 +118,46 @@ const PageFiles = (() => {
       }
     }
 
-    // Queues the bytes; the promise settles when they are written.
-    write(data, offset) {
+    // Copies the bytes (a view on the program's memory) and queues them; the promise
+    // settles when they are written. Pieces that follow one another in the file (after the
+    // last, or right before the first when written backwards) are gathered in one stage.
+    write(bytes, offset) {
       const at = offset >= 0 ? offset : this.end;
-      if (offset < 0) this.end += data.length;
+      if (offset < 0) this.end += bytes.length;
       if (!this.folder) {
-        this.pieces.push({at, data});
+        this.pieces.push({at, data: bytes.slice()});
         return Promise.resolve();
       }
+      let stage = this.stage;
+      const n = bytes.length;
+      if (stage && at === stage.at + (stage.end - stage.start) && stage.end + n <= STAGE) {
+        stage.data.set(bytes, stage.end);
+        stage.end += n;
+      } else if (stage && at + n === stage.at && stage.start >= n) {
+        stage.start -= n;
+        stage.at -= n;
+        stage.data.set(bytes, stage.start);
+      } else {
+        this.flushStage();
+        if (n >= STAGE / 2) return this.issue(bytes.slice(), at);
+        // Written backwards, the next piece comes before this one: room is left before it.
+        const start = offset >= 0 ? STAGE - n : 0;
+        stage = this.stage = {data: new Uint8Array(STAGE), start, end: start + n, at};
+        stage.data.set(bytes, start);
+        stage.done = new Promise((resolve) => { stage.resolve = resolve; });
+      }
+      return stage.done;
+    }
+
+    // Hands the stage to the stream.
+    flushStage() {
+      const stage = this.stage;
+      if (!stage) return;
+      this.stage = null;
+      this.issue(stage.data.subarray(stage.start, stage.end), stage.at).then(stage.resolve);
+    }
+
+    issue(data, at) {
       const sequential = at === this.cursor;
       this.cursor = at + data.length;
       this.written = this.written.then(() => {
@@ -140,6 +174,7 @@ const PageFiles = (() => {
         post({kind: 'download', name: this.name, data: this.download()});
         return true;
       }
+      this.flushStage();
       await this.written;
       if (!this.failed) {
         try {
@@ -158,6 +193,10 @@ const PageFiles = (() => {
     async drop() {
       this.finished = true;
       if (!this.folder) return;
+      if (this.stage) {
+        this.stage.resolve();
+        this.stage = null;
+      }
       await this.written;
       try {
         await this.writable.abort();
@@ -235,15 +274,18 @@ const PageFiles = (() => {
       if (!out) return -1;
       if (op === WRITE) {
         if (out.failed) return 0;
-        const data = new Uint8Array(memory.buffer).slice(bytes, bytes + length);
-        const entry = {size: data.length};
-        entry.done = out.write(data, offset).then(() => {
+        const entry = {size: length};
+        entry.done = out.write(new Uint8Array(memory.buffer, bytes, length), offset).then(() => {
           backlogBytes -= entry.size;
           backlog.splice(backlog.indexOf(entry), 1);
         });
         backlog.push(entry);
         backlogBytes += entry.size;
-        while (backlogBytes > WRITE_BACKLOG) await backlog[0].done;
+        if (backlogBytes > WRITE_BACKLOG) {
+          // What is gathered goes out too, so that the oldest pieces can settle.
+          for (const o of outputs.values()) o.flushStage();
+          while (backlogBytes > WRITE_BACKLOG) await backlog[0].done;
+        }
         return out.failed ? 0 : 1;
       }
       outputs.delete(fd);

@@ -217,6 +217,35 @@ describe('converter in the page', () => {
     }
   });
 
+  // Without a folder each output is downloaded whole once the run is complete: type 2 writes
+  // its output backwards in pieces, type 5 writes two files.
+  describe('without a folder the outputs are downloaded', () => {
+    const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+    before(async () => {
+      const cdp = await page.createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    });
+    for (const [name, args, content] of [large[2], large[1]]) {
+      test(name, async () => {
+        const inputPath = inputFile(args[1], content);
+        const native = runNative(args, args[1], inputPath);
+        await page.evaluate(() => window.tarsel.useFolder(null));
+        await fillForm(page, {args, inputPath});
+        const done = whenDone(page);
+        await page.click('#zorbel-run');
+        assert.equal(await done, 0);
+        for (const [file, bytes] of Object.entries(native.files)) {
+          const where = path.join(downloads, file);
+          for (let i = 0; i < 200 && !(fs.existsSync(where) && fs.statSync(where).size === bytes.length); ++i) {
+            await new Promise((r) => setTimeout(r, 50));
+          }
+          assert.ok(fs.readFileSync(where).equals(bytes), `${file} as downloaded`);
+          fs.rmSync(where);
+        }
+      });
+    }
+  });
+
   // Type 5 on a long file, with an older output of the same name in the folder: its outputs
   // are made at once and written while the input is read, so the run is stopped or fails
   // once both are under way.
