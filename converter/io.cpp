@@ -157,6 +157,15 @@ bool InputFile::open(const std::string& name) {
     return true;
 }
 
+bool InputFile::rewind() {
+    if (fd_ == platform::kNoFile || regular_size_ < 0 || !platform::rewind(fd_)) return false;
+    beg_ = end_ = 0;
+    eof_ = false;
+    again_ = true;
+    read_ = 0;
+    return true;
+}
+
 void InputFile::close() {
     if (fd_ != platform::kNoFile) platform::close(fd_);
     fd_ = platform::kNoFile;
@@ -190,7 +199,7 @@ bool InputFile::fill(std::size_t want) {
         }
         end_ += static_cast<std::size_t>(r);
         read_ += static_cast<unsigned long long>(r);
-        progress::add_bytes_read(static_cast<std::uint64_t>(r));
+        if (!again_) progress::add_bytes_read(static_cast<std::uint64_t>(r));
         if (end_ == cap_) break;
     }
     return end_ > before;
@@ -264,7 +273,7 @@ std::size_t InputFile::next_block_into(std::unique_ptr<char[]>& buffer, std::siz
             }
             len += static_cast<std::size_t>(r);
             read_ += static_cast<unsigned long long>(r);
-            progress::add_bytes_read(static_cast<std::uint64_t>(r));
+            if (!again_) progress::add_bytes_read(static_cast<std::uint64_t>(r));
         }
         // The last LF of what is there ends the block; what follows it waits for the next.
         std::size_t i = len;

@@ -104,6 +104,9 @@ public:
     // 0 at the end of the file: what is buffered is copied there and the rest read straight
     // into it, so that the block's bytes are copied once.
     std::size_t next_block_into(std::unique_ptr<char[]>& buffer, std::size_t& room, std::size_t want);
+    // Reads a regular file again from its start, without counting the bytes in the progress
+    // line a second time; false when the file cannot be read again.
+    bool rewind();
     void close();
 
 private:
@@ -118,6 +121,7 @@ private:
     std::size_t beg_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
+    bool again_ = false;           // read a second time: no progress
     unsigned long long read_ = 0;  // bytes read so far
 };
 

@@ -67,12 +67,9 @@ struct RecordFields {
     double amount = 0;
 };
 
-// The common line "id,id,amount" (ids of at most 9 digits, an amount that is a plain
-// decimal), read in one pass; anything else is left to the general reader, which gives
-// the same values for these lines.
-inline bool parse_plain_record_line(const char*& line, const char* end, RecordFields& f) {
-    const char* p = line;
-    std::uint32_t ids[2];
+// The two ids that start the common line "id,id,amount" (at most 9 digits each), with
+// the comma after each; p moves past them.
+inline bool read_plain_ids(const char*& p, const char* end, std::uint32_t (&ids)[2]) {
     for (std::uint32_t& id : ids) {
         std::uint32_t v = 0;
         const char* s = p;
@@ -81,6 +78,16 @@ inline bool parse_plain_record_line(const char*& line, const char* end, RecordFi
         ++p;
         id = v;
     }
+    return true;
+}
+
+// The common line "id,id,amount" (ids of at most 9 digits, an amount that is a plain
+// decimal), read in one pass; anything else is left to the general reader, which gives
+// the same values for these lines.
+inline bool parse_plain_record_line(const char*& line, const char* end, RecordFields& f) {
+    const char* p = line;
+    std::uint32_t ids[2];
+    if (!read_plain_ids(p, end, ids)) return false;
     double amount;
     if (!read_plain_decimal(p, end, amount) || p == end) return false;
     if (*p == '\r' && p + 1 < end) ++p;
@@ -92,13 +99,66 @@ inline bool parse_plain_record_line(const char*& line, const char* end, RecordFi
     return true;
 }
 
+inline MatrixRecord make_record(const RecordFields& f, FieldOrder fields) {
+    return fields == FieldOrder::pu_first ? MatrixRecord{f.amount, f.first, f.second}
+                                          : MatrixRecord{f.amount, f.second, f.first};
+}
+
+// The first `cells` fields of a line that is not of the common form, by the general reader.
+inline void read_general_fields(const char* s, const char* ce, unsigned cells, RecordFields& f) {
+    CellScanner scan(s, ce);
+    std::string_view cell;
+    if (scan.next(cell)) f.first = read_id(cell.data(), cell.data() + cell.size());
+    if (cells > 1 && scan.next(cell)) f.second = read_id(cell.data(), cell.data() + cell.size());
+    if (cells > 2 && scan.next(cell)) f.amount = read_amount(cell.data(), cell.data() + cell.size());
+}
+
+// What the reading of the keys alone adds up over the records, so that the later reading of
+// the whole records can be checked against it: any other key at any index changes the sum.
+inline std::uint64_t key_mark(std::int32_t key, std::size_t index) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) + 0x9E3779B97F4A7C15ull) *
+           (2 * static_cast<std::uint64_t>(index) + 1);
+}
+
+// The sort items of a piece of whole lines from position `index` on, the amounts left
+// unread; returns the sum of their key marks.
+std::uint64_t parse_record_keys(Span piece, std::uint64_t* items, const OrderJob& job, std::size_t index) {
+    std::uint64_t sum = 0;
+    const char* s = piece.begin;
+    const char* e = piece.end;
+    while (s < e) {
+        RecordFields f;
+        const char* p = s;
+        std::uint32_t ids[2];
+        const bool plain = read_plain_ids(p, e, ids);
+        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
+        const char* le = nl ? static_cast<const char*>(nl) : e;
+        if (plain) {
+            f.first = static_cast<std::int32_t>(ids[0]);
+            f.second = static_cast<std::int32_t>(ids[1]);
+        } else {
+            const char* ce = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
+            if (!line_has_cell(s, ce)) {
+                s = le + 1;
+                continue;
+            }
+            read_general_fields(s, ce, 2, f);
+        }
+        const std::int32_t key = key_of(make_record(f, job.fields), job.key);
+        items[index] = make_item(key, static_cast<std::uint32_t>(index));
+        sum += key_mark(key, index);
+        ++index;
+        s = le + 1;
+    }
+    return sum;
+}
+
 // Parses the records of a piece of whole lines into the sink from position `index` on;
 // returns the length of their relational text.
 std::size_t parse_record_lines(Span piece, const RecordSink& sink, std::size_t index) {
     std::size_t text = 0;
     auto emit = [&](const RecordFields& f) {
-        MatrixRecord r = sink.job.fields == FieldOrder::pu_first ? MatrixRecord{f.amount, f.first, f.second}
-                                                                 : MatrixRecord{f.amount, f.second, f.first};
+        MatrixRecord r = make_record(f, sink.job.fields);
         sink.records[index] = r;
         if (sink.items) sink.items[index] = make_item(key_of(r, sink.job.key), static_cast<std::uint32_t>(index));
         ++index;
@@ -116,11 +176,7 @@ std::size_t parse_record_lines(Span piece, const RecordSink& sink, std::size_t i
         const char* le = nl ? static_cast<const char*>(nl) : e;
         const char* ce = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
         if (line_has_cell(s, ce)) {
-            CellScanner scan(s, ce);
-            std::string_view cell;
-            if (scan.next(cell)) f.first = read_id(cell.data(), cell.data() + cell.size());
-            if (scan.next(cell)) f.second = read_id(cell.data(), cell.data() + cell.size());
-            if (scan.next(cell)) f.amount = read_amount(cell.data(), cell.data() + cell.size());
+            read_general_fields(s, ce, 3, f);
             emit(f);
         }
         s = le + 1;
@@ -133,6 +189,7 @@ struct RecordsRead {
     std::size_t count = 0;
     std::size_t text_bytes = 0;  // length of their relational text
     SortItems items;             // made on the way, or empty when they are still to make
+    std::uint64_t key_sum = 0;   // of the key marks, when only the keys were read
 };
 
 // The records a regular file will hold, judged from its first block of `bytes` bytes with
@@ -179,6 +236,67 @@ RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job)
         progress::set_records(got.count);
     }
     return got;
+}
+
+// Reads the sort items alone of a regular file, every record after the header line in file
+// order; false (the items dropped) when the file holds more records than its first block
+// led to expect, so that it is read again in full.
+bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got) {
+    const unsigned workers = worker_count();
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    bool first = true;
+    std::vector<std::size_t> counts(workers);
+    std::vector<std::uint64_t> sums(workers);
+    const char* b;
+    const char* e;
+    while (in.next_block(b, e, kPiece * workers)) {
+        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
+        std::vector<Span> pieces = split_lines(b, e, parts);
+        run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(pieces[t]); });
+        std::vector<std::size_t> offsets(parts);
+        for (unsigned t = 0; t < parts; ++t) {
+            offsets[t] = got.count;
+            got.count += counts[t];
+        }
+        if (got.count > kMaxRecords) abort_program("too many records in input matrix file ", in.name());
+        if (first) got.items = SortItems(expected_records(in, got.count, static_cast<std::size_t>(e - b)));
+        first = false;
+        if (got.count > got.items.size()) {
+            got = RecordsRead();
+            return false;
+        }
+        std::uint64_t* items = got.items.data();
+        run_parallel(parts, [&](unsigned t) { sums[t] = parse_record_keys(pieces[t], items, job, offsets[t]); });
+        for (unsigned t = 0; t < parts; ++t) got.key_sum += sums[t];
+        progress::set_records(got.count);
+    }
+    return true;
+}
+
+// Reads the whole records of `in` again, on one processor, into room for `count` records;
+// true when they are as many and have the keys the sort items were made from.
+bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& job, const RecordsRead& keys,
+                        std::size_t& text_bytes) {
+    if (!in.rewind()) return false;
+    std::string_view header;
+    in.next_line(header);
+    constexpr std::size_t kBlock = std::size_t{4} << 20;
+    const RecordSink sink{records, nullptr, job};
+    std::size_t count = 0;
+    text_bytes = 0;
+    const char* b;
+    const char* e;
+    while (in.next_block(b, e, kBlock)) {
+        const Span piece{b, e};
+        const std::size_t here = count_record_lines(piece);
+        if (here > keys.count - count) return false;
+        text_bytes += parse_record_lines(piece, sink, count);
+        count += here;
+    }
+    if (count != keys.count) return false;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum += key_mark(key_of(records[i], job.key), i);
+    return sum == keys.key_sum;
 }
 
 // Writes records [0, n) in the order given by at(i), formatting on every processor.
@@ -253,6 +371,8 @@ public:
     }
 
     long long text_start() const { return end_; }
+    // Where the text ends, when it is known only once the writer's thread has read it.
+    void set_text_end(long long end) { end_ = end; }
 
 private:
     static void on_final(void* self, std::size_t from) { static_cast<TailWriter*>(self)->publish(from); }
@@ -280,14 +400,15 @@ void sort_and_write_traced(OutputFile& out, MatrixRecord* records, std::size_t n
     write_records(out, n, [records](std::size_t i) -> const MatrixRecord& { return records[i]; });
 }
 
+// Writing beside the sort pays for its thread only on a long output.
+constexpr std::size_t kTailWriterRecords = std::size_t{1} << 16;
+
 // The sort on the items; on a regular output with a second processor the tail is written
 // while the extraction goes on.
 void sort_and_write(OutputFile& out, const std::string& output, const SortedRecords& sorted, std::size_t text_bytes) {
     std::uint64_t* items = sorted.items;
     const std::size_t n = sorted.count;
     heap_build(items, n, worker_count());
-    // Writing beside the sort pays for its thread only on a long output.
-    constexpr std::size_t kTailWriterRecords = std::size_t{1} << 16;
     std::thread writer;
     if (out.is_regular() && n >= kTailWriterRecords && worker_count() >= 2) {
         out.flush();
@@ -306,6 +427,59 @@ void sort_and_write(OutputFile& out, const std::string& output, const SortedReco
     write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
         return records[item_index(items[i])];
     });
+}
+
+// Inputs of at least this size have their sort items read first, on every processor, and
+// their whole records read again on a second processor while the extraction goes on.
+constexpr long long kKeysFirstBytes = 4 << 20;
+
+// The sort on items read alone. The records are read again beside the extraction, and the
+// tail is written from them once they are known to be the records sorted. False when the
+// second reading found other records (the file changed meanwhile): nothing but the header
+// is written then.
+bool sort_keys_first_and_write(OutputFile& out, const std::string& output, InputFile& in, MatrixRecord* records,
+                               const RecordsRead& got, const OrderJob& job) {
+    std::uint64_t* items = got.items.data();
+    const std::size_t n = got.count;
+    heap_build(items, n, worker_count());
+    const bool tail = out.is_regular() && n >= kTailWriterRecords;
+    if (tail) out.flush();
+    const long long header = static_cast<long long>(kRelationalHeader.size());
+    TailWriter writer(out, SortedRecords{records, items, n}, header);
+    bool same = false;
+    std::size_t text_bytes = 0;
+    std::thread second;
+    const bool beside = start_thread(second, [&] {
+        same = read_records_again(in, records, job, got, text_bytes);
+        if (same && tail) {
+            writer.set_text_end(header + static_cast<long long>(text_bytes));
+            writer.run();
+        }
+    });
+    if (beside) {
+        const FinalWatch watch = writer.watch();
+        heap_extract(items, n, tail ? &watch : nullptr);
+        second.join();
+        if (!same) return false;
+        if (tail) {
+            if (writer.text_start() != header) abort_cannot_write(output);
+            return true;
+        }
+    } else {
+        if (!read_records_again(in, records, job, got, text_bytes)) return false;
+        heap_extract(items, n);
+    }
+    write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
+        return records[item_index(items[i])];
+    });
+    return true;
+}
+
+// Back to the first record, for another reading of the whole file.
+void restart_reading(InputFile& in) {
+    if (!in.rewind()) abort_program("cannot read input matrix file ", in.name());
+    std::string_view header;
+    in.next_line(header);
 }
 
 }  // namespace
@@ -334,19 +508,35 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
     const OrderJob job{conversion_type == 4 ? FieldOrder::pu_first : FieldOrder::species_first,
                        conversion_type == 3 ? SortKey::species : SortKey::planning_unit, sort_items};
     RecordStore store;
-    RecordsRead got = read_records(in, store, job);
-    const std::size_t n = got.count;
-    in.close();
+    RecordsRead got;
+    const bool keys_first = sort_items && in.regular_size() >= kKeysFirstBytes && worker_count() >= 2;
+    bool keys_only = keys_first && read_keys(in, job, got);
+    if (keys_first && !keys_only) restart_reading(in);
+    if (!keys_only) {
+        got = read_records(in, store, job);
+        in.close();
+    }
     progress::reading_done();
 
     OutputFile out;
     if (!out.create(output)) abort_cannot_create(output);
     out.write(kRelationalHeader);
 
+    if (keys_only) {
+        store.reserve(got.count);
+        if (!sort_keys_first_and_write(out, output, in, store.data(), got, job)) {
+            // Sorted as a plain reading of the file as it is now finds it.
+            restart_reading(in);
+            got = read_records(in, store, job);
+            keys_only = false;
+        }
+        in.close();
+    }
+    const std::size_t n = got.count;
     MatrixRecord* records = store.data();
     if (!sort_items) {
         sort_and_write_traced(out, records, n, job.key);
-    } else {
+    } else if (!keys_only) {
         if (got.items.empty()) {
             got.items = SortItems(n);
             std::uint64_t* items = got.items.data();

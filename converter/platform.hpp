@@ -46,6 +46,9 @@ long long regular_size(File f);
 // interrupted before it got anything is retried.
 long long read_some(File f, char* buffer, std::size_t n);
 
+// Moves a regular file's position back to its start; false on an error.
+bool rewind(File f);
+
 // Writes all n bytes; false on any error (a full disk, a reader that has gone away).
 bool write_all(File f, const char* bytes, std::size_t n);
 

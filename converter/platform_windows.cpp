@@ -234,6 +234,12 @@ long long read_some(File f, char* buffer, std::size_t n) {
     return -1;
 }
 
+bool rewind(File f) {
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    return ::SetFilePointerEx(as_handle(f), zero, nullptr, FILE_BEGIN) != 0;
+}
+
 bool write_all(File f, const char* bytes, std::size_t n) {
     while (n > 0) {
         DWORD chunk = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
