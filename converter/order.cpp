@@ -200,28 +200,44 @@ std::size_t expected_records(const InputFile& in, std::size_t count, std::size_t
     return std::max(count, std::min(record_bound(in), static_cast<std::size_t>(expected)));
 }
 
+// Each worker's share of a block: a block smaller than this is read by one.
+constexpr std::size_t kReadPiece = std::size_t{4} << 20;
+
+// A block of whole lines cut for the workers, with the position of each piece's first record.
+struct CountedBlock {
+    std::vector<Span> pieces;
+    std::vector<std::size_t> offsets;
+};
+
+// Cuts a block for the workers and counts its records onto `count`.
+CountedBlock count_block(const InputFile& in, const char* b, const char* e, std::size_t& count) {
+    const unsigned parts = static_cast<std::size_t>(e - b) < kReadPiece ? 1 : worker_count();
+    CountedBlock block{split_lines(b, e, parts), std::vector<std::size_t>(parts)};
+    std::vector<std::size_t> counts(parts);
+    run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(block.pieces[t]); });
+    for (unsigned t = 0; t < parts; ++t) {
+        block.offsets[t] = count;
+        count += counts[t];
+    }
+    if (count > kMaxRecords) abort_program("too many records in input matrix file ", in.name());
+    return block;
+}
+
 // Reads every record after the header line, in file order, into `store`. For a regular
 // file the room for the records (and, with job.make_items, their sort items, made on the
 // way) is judged from the first block; when more records come the store grows, and the
 // items are dropped, to be made afterwards. A pipe's items are always made afterwards.
 RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job) {
-    const unsigned workers = worker_count();
-    constexpr std::size_t kPiece = std::size_t{4} << 20;
     RecordsRead got;
     bool first = true;
-    std::vector<std::size_t> counts(workers), texts(workers);
+    std::vector<std::size_t> texts(worker_count());
     const char* b;
     const char* e;
-    while (in.next_block(b, e, kPiece * workers)) {
-        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
-        std::vector<Span> pieces = split_lines(b, e, parts);
-        run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(pieces[t]); });
-        std::vector<std::size_t> offsets(parts);
-        for (unsigned t = 0; t < parts; ++t) {
-            offsets[t] = got.count;
-            got.count += counts[t];
-        }
-        if (got.count > kMaxRecords) abort_program("too many records in input matrix file ", in.name());
+    while (in.next_block(b, e, kReadPiece * worker_count())) {
+        const CountedBlock block = count_block(in, b, e, got.count);
+        const std::vector<Span>& pieces = block.pieces;
+        const std::vector<std::size_t>& offsets = block.offsets;
+        const unsigned parts = static_cast<unsigned>(pieces.size());
         if (first && in.regular_size() >= 0) {
             const std::size_t expected = expected_records(in, got.count, static_cast<std::size_t>(e - b));
             store.reserve(expected);
@@ -242,23 +258,15 @@ RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job)
 // order; false (the items dropped) when the file holds more records than its first block
 // led to expect, so that it is read again in full.
 bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got) {
-    const unsigned workers = worker_count();
-    constexpr std::size_t kPiece = std::size_t{4} << 20;
     bool first = true;
-    std::vector<std::size_t> counts(workers);
-    std::vector<std::uint64_t> sums(workers);
+    std::vector<std::uint64_t> sums(worker_count());
     const char* b;
     const char* e;
-    while (in.next_block(b, e, kPiece * workers)) {
-        unsigned parts = static_cast<std::size_t>(e - b) < kPiece ? 1 : workers;
-        std::vector<Span> pieces = split_lines(b, e, parts);
-        run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(pieces[t]); });
-        std::vector<std::size_t> offsets(parts);
-        for (unsigned t = 0; t < parts; ++t) {
-            offsets[t] = got.count;
-            got.count += counts[t];
-        }
-        if (got.count > kMaxRecords) abort_program("too many records in input matrix file ", in.name());
+    while (in.next_block(b, e, kReadPiece * worker_count())) {
+        const CountedBlock block = count_block(in, b, e, got.count);
+        const std::vector<Span>& pieces = block.pieces;
+        const std::vector<std::size_t>& offsets = block.offsets;
+        const unsigned parts = static_cast<unsigned>(pieces.size());
         if (first) got.items = SortItems(expected_records(in, got.count, static_cast<std::size_t>(e - b)));
         first = false;
         if (got.count > got.items.size()) {
