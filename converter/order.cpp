@@ -12,6 +12,7 @@
 #include "io.hpp"
 #include "numbers.hpp"
 #include "pipeline.hpp"
+#include "platform.hpp"
 #include "progress.hpp"
 #include "record_store.hpp"
 #include "relational.hpp"
@@ -517,7 +518,8 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
                        conversion_type == 3 ? SortKey::species : SortKey::planning_unit, sort_items};
     RecordStore store;
     RecordsRead got;
-    const bool keys_first = sort_items && in.regular_size() >= kKeysFirstBytes && worker_count() >= 2;
+    const bool keys_first =
+        platform::kCanReadAgain && sort_items && in.regular_size() >= kKeysFirstBytes && worker_count() >= 2;
     bool keys_only = keys_first && read_keys(in, job, got);
     if (keys_first && !keys_only) restart_reading(in);
     if (!keys_only) {

@@ -46,7 +46,13 @@ long long regular_size(File f);
 // interrupted before it got anything is retried.
 long long read_some(File f, char* buffer, std::size_t n);
 
-// Moves a regular file's position back to its start; false on an error.
+// Moves a regular file's position back to its start; false on an error. In the page the
+// host reads the input, from its own position, so a file is read there once only.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kCanReadAgain = false;
+#else
+inline constexpr bool kCanReadAgain = true;
+#endif
 bool rewind(File f);
 
 // Writes all n bytes; false on any error (a full disk, a reader that has gone away).

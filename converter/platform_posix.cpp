@@ -184,7 +184,7 @@ long long read_some(File f, char* buffer, std::size_t n) {
     }
 }
 
-bool rewind(File f) { return ::lseek(static_cast<int>(f), 0, SEEK_SET) == 0; }
+bool rewind(File f) { return kCanReadAgain && ::lseek(static_cast<int>(f), 0, SEEK_SET) == 0; }
 
 bool write_all(File f, const char* bytes, std::size_t n) {
 #ifdef __EMSCRIPTEN__
