@@ -264,8 +264,9 @@ std::size_t InputFile::next_block_into(std::unique_ptr<char[]>& buffer, std::siz
     beg_ = end_ = 0;
     std::size_t scan_from = 0;
     for (;;) {
+        // No more than `want`: a larger piece would only take more memory for its text.
         while (!eof_ && len < want) {
-            long long r = platform::read_some(fd_, buffer.get() + len, room - len);
+            long long r = platform::read_some(fd_, buffer.get() + len, want - len);
             if (r < 0) abort_program("cannot read input matrix file ", name_);
             if (r == 0) {
                 eof_ = true;
