@@ -327,7 +327,8 @@ void tabular_piece_baseline(const TabularJob& job, Span piece, TextBuffer& out, 
 
 #if defined(ZORBEL_X86_64_V3)
 // All of the conversion compiled into this one function, for these processors.
-ZORBEL_TARGET_V3 __attribute__((flatten)) void tabular_piece_v3(const TabularJob& job, Span piece, TextBuffer& out, TabularCounts& counts) {
+ZORBEL_TARGET_V3 __attribute__((flatten)) void tabular_piece_v3(const TabularJob& job, Span piece, TextBuffer& out,
+                                                                 TabularCounts& counts) {
     convert_piece<V3Bits>(job, piece, out, counts);
 }
 #endif

@@ -741,15 +741,16 @@ TEST(Cli, MatrixCellsAtEveryOffset) {
                 if (!(a > 0)) continue;
                 if (f.hectares) a /= 10000;
                 const long sp = f.type == 1 ? static_cast<long>(k) * 2 : 7 + static_cast<long>(k) - 1;
-                expected += std::to_string(sp) + "," + std::to_string(std::atoi(cells[0].c_str())) + "," + c_amount(a) + "\n";
+                const std::string pu = std::to_string(std::atoi(cells[0].c_str()));
+                expected += std::to_string(sp) + "," + pu + "," + c_amount(a) + "\n";
                 ++records;
             }
         }
         std::vector<std::string> args = {std::to_string(f.type), "in.csv", "out.csv"};
         if (f.type == 5) args.insert(args.end(), {"7", "x"});
         if (f.hectares) args.push_back("x");
-        std::string out = f.type == 1 ? head1("in.csv", "out.csv") + counts(records, units, species)
-                                      : head5("in.csv", "out.csv", "7", true, f.hectares) + counts(records, units, species);
+        std::string out = f.type == 1 ? head1("in.csv", "out.csv") : head5("in.csv", "out.csv", "7", true, f.hectares);
+        out += counts(records, units, species);
         if (ignored > 0) out += std::to_string(ignored) + " cells beyond the last species column were ignored\n";
         for (bool one_cpu : {false, true}) {
             SCOPED_TRACE(one_cpu ? "one processor" : "every processor");
