@@ -279,7 +279,7 @@ TEST(EqualKeyOrder, EverySmallSize) {
                 for (const auto& r : a)
                     expected += std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "\n";
                 const Result r = run_zorbel(zorbel_binary(), {std::to_string(type), "in.csv", "out.csv"}, {{"in.csv", in}});
-                ASSERT_EQ(r.status, 0);
+                ASSERT_EQ(r.status, 0) << "type " << type << ", " << n << " records\n" << r.out << r.err;
                 ASSERT_EQ(r.files.at("out.csv"), expected) << "type " << type << ", " << n << " records, "
                                                            << distinct << " distinct keys";
             }
