@@ -171,6 +171,15 @@ void InputFile::close() {
     fd_ = platform::kNoFile;
 }
 
+std::size_t InputFile::read_into(char* at, std::size_t room) {
+    long long r = platform::read_some(fd_, at, room);
+    if (r < 0) abort_program("cannot read input matrix file ", name_);
+    if (r == 0) eof_ = true;
+    read_ += static_cast<unsigned long long>(r);
+    if (!again_) progress::add_bytes_read(static_cast<std::uint64_t>(r));
+    return static_cast<std::size_t>(r);
+}
+
 bool InputFile::fill(std::size_t want) {
     if (eof_) return false;
     if (beg_ > 0) {
@@ -191,15 +200,9 @@ bool InputFile::fill(std::size_t want) {
     }
     std::size_t before = end_;
     while (end_ < want || end_ == before) {
-        long long r = platform::read_some(fd_, buf_.get() + end_, cap_ - end_);
-        if (r < 0) abort_program("cannot read input matrix file ", name_);
-        if (r == 0) {
-            eof_ = true;
-            break;
-        }
-        end_ += static_cast<std::size_t>(r);
-        read_ += static_cast<unsigned long long>(r);
-        if (!again_) progress::add_bytes_read(static_cast<std::uint64_t>(r));
+        const std::size_t r = read_into(buf_.get() + end_, cap_ - end_);
+        if (r == 0) break;
+        end_ += r;
         if (end_ == cap_) break;
     }
     return end_ > before;
@@ -265,17 +268,7 @@ std::size_t InputFile::next_block_into(std::unique_ptr<char[]>& buffer, std::siz
     std::size_t scan_from = 0;
     for (;;) {
         // No more than `want`: a larger piece would only take more memory for its text.
-        while (!eof_ && len < want) {
-            long long r = platform::read_some(fd_, buffer.get() + len, want - len);
-            if (r < 0) abort_program("cannot read input matrix file ", name_);
-            if (r == 0) {
-                eof_ = true;
-                break;
-            }
-            len += static_cast<std::size_t>(r);
-            read_ += static_cast<unsigned long long>(r);
-            if (!again_) progress::add_bytes_read(static_cast<std::uint64_t>(r));
-        }
+        while (!eof_ && len < want) len += read_into(buffer.get() + len, want - len);
         // The last LF of what is there ends the block; what follows it waits for the next.
         std::size_t i = len;
         while (i > scan_from && buffer[i - 1] != '\n') --i;

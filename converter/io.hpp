@@ -112,6 +112,8 @@ public:
 private:
     // Reads more after compacting; false at the end of the file.
     bool fill(std::size_t want);
+    // One read of at most `room` bytes into `at`, counted; 0 at the end of the file (eof_ set).
+    std::size_t read_into(char* at, std::size_t room);
 
     platform::File fd_ = platform::kNoFile;
     long long regular_size_ = -1;

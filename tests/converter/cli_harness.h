@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -85,7 +86,9 @@ inline const char* zorbel_binary(bool debug_build = false) {
 }
 
 // With one_cpu the program runs on a single processor: one worker, smaller blocks, no overlap.
-inline Result run_zorbel(const char* binary, const std::vector<std::string>& args, const Files& inputs, bool one_cpu = false) {
+// while_running, when given, is called with the working folder once the program has started.
+inline Result run_zorbel(const char* binary, const std::vector<std::string>& args, const Files& inputs, bool one_cpu = false,
+                         const std::function<void(const fs::path&)>& while_running = {}) {
     fs::path root = fs::temp_directory_path() / ("zorbel_cli_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::path work = root / "work";
@@ -115,6 +118,7 @@ inline Result run_zorbel(const char* binary, const std::vector<std::string>& arg
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    if (pid > 0 && while_running) while_running(work);
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
     Result r;

@@ -6,9 +6,11 @@
 
 #include "cli_harness.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -285,6 +288,62 @@ TEST(EqualKeyOrder, EverySmallSize) {
             }
         }
     }
+}
+
+// A large input of the order conversions is read twice (its keys, then its records). Whenever
+// the file changes during the run, the output must still be the sort of one whole version of
+// it, never records of one version in the order of the other. One key is changed by a single
+// byte, so every reading sees one version or the other, at moments spread over the run.
+TEST(ReadTwice, FileChangedDuringTheRunGivesTheSortOfOneVersion) {
+    std::vector<std::vector<long>> old_recs;  // species, pu, record number
+    std::string in = "h\n";
+    std::uint32_t seed = 11;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffff; };
+    const long n = 400000;  // about 6 MB, past the size read twice
+    std::size_t changed_at = 0;
+    for (long i = 0; i < n; ++i) {
+        old_recs.push_back({static_cast<long>(next() % 1000), static_cast<long>(1000 + next() % 8000), i});
+        if (i == n / 2) changed_at = in.size() + std::to_string(old_recs.back()[0]).size() + 1;
+        in += std::to_string(old_recs[i][0]) + "," + std::to_string(old_recs[i][1]) + "," + std::to_string(i) + "\n";
+    }
+    // The first digit of the middle record's pu, 1 to 8, becomes 9: the key moves to the end.
+    std::vector<std::vector<long>> new_recs = old_recs;
+    const std::string old_pu = std::to_string(old_recs[n / 2][1]);
+    new_recs[n / 2][1] = std::stol("9" + old_pu.substr(1));
+    auto sorted = [](std::vector<std::vector<long>> a) {
+        plain_heap_sort(a, [](const std::vector<long>& r) { return r[1]; });
+        std::string out = kRel;
+        for (const auto& r : a) out += std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "\n";
+        return out;
+    };
+    const std::string before = sorted(old_recs), after = sorted(new_recs);
+    ASSERT_NE(before, after);
+
+    const auto start = std::chrono::steady_clock::now();
+    const Result plain = run_zorbel(zorbel_binary(), {"2", "in.csv", "out.csv"}, {{"in.csv", in}});
+    const auto run_time = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    ASSERT_TRUE(plain.files.at("out.csv") == before);
+
+    int saw_after = 0;
+    for (int step = 0; step <= 24; ++step) {
+        const auto delay = run_time * step / 20;
+        const Result r = run_zorbel(zorbel_binary(), {"2", "in.csv", "out.csv"}, {{"in.csv", in}}, false,
+                                    [&](const fs::path& work) {
+                                        std::this_thread::sleep_for(delay);
+                                        const int fd = ::open((work / "in.csv").c_str(), O_WRONLY);
+                                        ASSERT_GE(fd, 0);
+                                        ASSERT_EQ(::pwrite(fd, "9", 1, static_cast<off_t>(changed_at)), 1);
+                                        ::close(fd);
+                                    });
+        ASSERT_EQ(r.status, 0) << "change after " << step << "/20 of a run\n" << r.out << r.err;
+        EXPECT_EQ(r.out, head_order(2, "in.csv", "out.csv") + counts_order(n));
+        const std::string& got = r.files.at("out.csv");
+        EXPECT_TRUE(got == before || got == after) << "change after " << step << "/20 of a run: a mixed output";
+        saw_after += got == after;
+    }
+    // The first change comes before the program has read anything.
+    EXPECT_GT(saw_after, 0);
 }
 
 // ---- the trace ---------------------------------------------------------------------------
