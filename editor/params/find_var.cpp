@@ -1,5 +1,7 @@
 #include "params/find_var.h"
 
+#include <algorithm>
+
 #include "params/line_reader.h"
 #include "params/text_fields.h"
 
@@ -7,38 +9,31 @@ namespace params {
 
 std::optional<std::string> FindKeywordValue(const std::string& path, std::string_view keyword) {
   LineReader reader(path);
-  std::string line;
+  std::string_view line;
   while (reader.readLine(line)) {
-    if (compstr(line, keyword)) return line.size() > keyword.size() ? line.substr(keyword.size()) : std::string();
+    if (compstr(line, keyword)) return std::string(line.substr(std::min(line.size(), keyword.size())));
   }
   return std::nullopt;
 }
 
 std::string FindNotes(const std::string& path, std::string_view lastKeyword,
                       const std::function<bool(std::string_view)>& isKeywordLine) {
-  // Lines end as LineReader ends them; the line ends themselves are kept.
-  CharReader in(path);
+  LineReader reader(path);
   bool found = false;
-  std::string notes, line;
+  std::string notes;
+  std::string_view line;
+  LineEnd end = LineEnd::None;
   std::size_t lastLineEnd = 0;
-  while (!in.atEnd()) {
-    line.clear();
-    in.takeUntilLineEnd(line);
-    std::size_t lineEnd = 0;
-    const int c = in.get();
-    if (c == '\r' || c == '\n') ++lineEnd;
-    if (c == '\r' && in.peek() == '\n') {
-      in.get();
-      ++lineEnd;
-    }
+  while (reader.readLine(line, end)) {
     if (!found) {
       found = compstr(line, lastKeyword);
       continue;
     }
     if (isKeywordLine(line)) return {};
     notes += line;
-    notes.append(c == '\r' ? "\r\n" : "\n", lineEnd);
-    lastLineEnd = lineEnd;
+    const std::string_view ending = LineEndText(end);
+    notes += ending;
+    lastLineEnd = ending.size();
   }
   notes.resize(notes.size() - lastLineEnd);
   return notes;

@@ -6,22 +6,65 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "params/io_error.h"
 
 namespace params {
+
+// What a reader allocates, kept for the next one: the freeform reader opens its file once per
+// keyword, and a fresh buffer for each open would cost more than the scan.
+struct CharReader::Storage {
+  std::string path;
+  std::vector<char> buffer;  // never shrunk, so a regrown part is not cleared again
+  std::string spill;         // a line that crosses the end of the buffer
+};
+
 namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
 constexpr std::size_t kSmallestBuffer = 1 << 12;
 constexpr char kCtrlZ = 26;
+constexpr char kStopBytes[3] = {'\n', '\r', kCtrlZ};
+
+// The place of the first c in buffer[from, to), or to.
+std::size_t Find(const char* buffer, std::size_t from, std::size_t to, char c) {
+  const void* hit = std::memchr(buffer + from, c, to - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer) : to;
+}
+
+// One spare per thread is enough: readers of one thread rarely overlap.
+thread_local std::unique_ptr<CharReader::Storage> t_spare;
+
+std::unique_ptr<CharReader::Storage> TakeStorage() {
+  if (t_spare) return std::move(t_spare);
+  return std::make_unique<CharReader::Storage>();
+}
+
+void GiveBack(std::unique_ptr<CharReader::Storage> s) {
+  if (!s || t_spare) return;
+  // A very long line's copy is not worth keeping.
+  if (s->spill.capacity() > kBufferSize) std::string().swap(s->spill);
+  t_spare = std::move(s);
+}
 }  // namespace
 
-CharReader::CharReader(const std::string& path) : path_(path) {
+std::string_view LineEndText(LineEnd end) {
+  switch (end) {
+    case LineEnd::Cr: return "\r";
+    case LineEnd::Lf: return "\n";
+    case LineEnd::CrLf: return "\r\n";
+    case LineEnd::None: break;
+  }
+  return {};
+}
+
+CharReader::CharReader(const std::string& path) : storage_(TakeStorage()) {
+  storage_->path.assign(path);
   // Without O_NONBLOCK a FIFO with no writer would hold the open for ever; a regular file
   // ignores the flag.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   // ENXIO: a socket, or a device without its driver; neither is a parameter file.
-  if (fd_ < 0) ThrowIoError(errno == ENXIO ? EACCES : errno, path_);
+  if (fd_ < 0) ThrowIoError(errno == ENXIO ? EACCES : errno, path);
   // Only a regular file is read: a folder, a FIFO or a device (an endless /dev/zero) is refused.
   struct stat st;
   int err = 0;
@@ -35,27 +78,28 @@ CharReader::CharReader(const std::string& path) : path_(path) {
   if (err != 0) {
     ::close(fd_);
     fd_ = -1;
-    ThrowIoError(err, path_);
+    ThrowIoError(err, path);
   }
-  // A parameter file is read once per keyword: a small file gets a buffer of its own size
-  // (one read, then the end) rather than a large one cleared on every open.
-  std::size_t size = kBufferSize;
+  // A small file is read in one read of its own size (then the end), a large one in pieces.
+  readSize_ = kBufferSize;
   if (S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < kBufferSize)
-    size = std::max(kSmallestBuffer, static_cast<std::size_t>(st.st_size) + 1);
-  buffer_.resize(size);
+    readSize_ = std::max(kSmallestBuffer, static_cast<std::size_t>(st.st_size) + 1);
+  if (storage_->buffer.size() < readSize_) storage_->buffer.resize(readSize_);
+  buffer_ = storage_->buffer.data();
 }
 
 CharReader::~CharReader() {
   if (fd_ >= 0) ::close(fd_);
+  GiveBack(std::move(storage_));
 }
 
 bool CharReader::fill() {
   if (ended_) return false;
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t n = ::read(fd_, buffer_, readSize_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ThrowIoError(errno, path_);
+      ThrowIoError(errno, storage_->path);
     }
     pos_ = 0;
     len_ = static_cast<std::size_t>(n);
@@ -63,6 +107,7 @@ bool CharReader::fill() {
       ended_ = true;
       return false;
     }
+    for (int i = 0; i < 3; ++i) stops_[i] = Find(buffer_, 0, len_, kStopBytes[i]);
     return true;
   }
 }
@@ -84,32 +129,85 @@ int CharReader::get() {
   return c;
 }
 
+std::size_t CharReader::nextStop() {
+  std::size_t stop = len_;
+  for (int i = 0; i < 3; ++i) {
+    if (stops_[i] < pos_) stops_[i] = Find(buffer_, pos_, len_, kStopBytes[i]);
+    stop = std::min(stop, stops_[i]);
+  }
+  return stop;
+}
+
 std::size_t CharReader::takeUntilLineEnd(std::string& out) {
   std::size_t taken = 0;
   for (;;) {
     if (pos_ == len_ && !fill()) return taken;
-    const char* begin = buffer_.data() + pos_;
-    const char* end = buffer_.data() + len_;
-    // The first of the three stops, each searched only up to the one found before.
-    const char* p = end;
-    for (char stop : {'\n', '\r', kCtrlZ})
-      if (const void* hit = std::memchr(begin, stop, static_cast<std::size_t>(p - begin)))
-        p = static_cast<const char*>(hit);
-    out.append(begin, p);
-    taken += static_cast<std::size_t>(p - begin);
-    pos_ += static_cast<std::size_t>(p - begin);
-    if (p != end) return taken;
+    const std::size_t stop = nextStop();
+    out.append(buffer_ + pos_, stop - pos_);
+    taken += stop - pos_;
+    const bool found = stop != len_;
+    pos_ = stop;
+    if (found) return taken;
   }
+}
+
+bool CharReader::nextLine(std::string_view& line, LineEnd& end) {
+  if (peek() == kEnd) return false;
+  std::string& spill = storage_->spill;
+  const std::size_t stop = nextStop();
+  if (stop == len_) {
+    // The line goes on in the next read; its end is taken as get and peek take it.
+    spill.assign(buffer_ + pos_, len_ - pos_);
+    pos_ = len_;
+    takeUntilLineEnd(spill);
+    line = spill;
+    const int c = get();
+    end = c == '\n' ? LineEnd::Lf : c == '\r' ? LineEnd::Cr : LineEnd::None;
+    if (c == '\r' && peek() == '\n') {
+      get();
+      end = LineEnd::CrLf;
+    }
+    return true;
+  }
+  line = {buffer_ + pos_, stop - pos_};
+  pos_ = stop + 1;
+  switch (buffer_[stop]) {
+    case '\n': end = LineEnd::Lf; break;
+    case '\r':
+      end = LineEnd::Cr;
+      if (pos_ == len_) {
+        // An LF after a CR at the end of the buffer is looked for in the next read, which
+        // overwrites the buffer the line stands in.
+        spill.assign(line);
+        line = spill;
+        if (peek() == '\n') {
+          get();
+          end = LineEnd::CrLf;
+        }
+      } else if (buffer_[pos_] == '\n') {
+        ++pos_;
+        end = LineEnd::CrLf;
+      }
+      break;
+    default:  // Ctrl-Z: the end of the file
+      end = LineEnd::None;
+      ended_ = true;
+      pos_ = len_ = 0;
+      break;
+  }
+  return true;
 }
 
 LineReader::LineReader(const std::string& path) : in_(path) {}
 
 bool LineReader::readLine(std::string& line) {
-  line.clear();
-  if (in_.peek() == CharReader::kEnd) return false;
-  in_.takeUntilLineEnd(line);
-  const int c = in_.get();
-  if (c == '\r' && in_.peek() == '\n') in_.get();
+  std::string_view view;
+  LineEnd end;
+  if (!in_.nextLine(view, end)) {
+    line.clear();
+    return false;
+  }
+  line.assign(view);
   return true;
 }
 

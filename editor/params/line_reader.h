@@ -1,10 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace params {
+
+// How a line ended: CR LF, a lone CR, a lone LF, or none (Ctrl-Z or the end of the file).
+enum class LineEnd { None, Cr, Lf, CrLf };
+
+// The bytes of a line end as they stand in the file.
+std::string_view LineEndText(LineEnd end);
 
 // Buffered byte source over a file opened for reading. A Ctrl-Z (code 26)
 // ends the file wherever it stands. Opening or reading failures throw the
@@ -29,14 +36,27 @@ class CharReader {
   // the file; returns how many. Works on whole buffers, for long lines.
   std::size_t takeUntilLineEnd(std::string& out);
 
+  // The next line, its end consumed; false at the end of the file. The view
+  // points into the reader and holds until the next call on it. The file is
+  // read exactly as by takeUntilLineEnd and get: the same reads, in the same
+  // order.
+  bool nextLine(std::string_view& line, LineEnd& end);
+
+  struct Storage;
+
  private:
   bool fill();
+  std::size_t nextStop();
 
-  std::string path_;
+  std::unique_ptr<Storage> storage_;
   int fd_ = -1;
-  std::vector<char> buffer_;
+  char* buffer_ = nullptr;  // storage_'s, at least readSize_ bytes
+  std::size_t readSize_ = 0;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  // Where the next LF, CR and Ctrl-Z stand in the buffer (len_ for none), each found once
+  // per occurrence rather than once per line.
+  std::size_t stops_[3] = {0, 0, 0};
   bool ended_ = false;
 };
 
@@ -49,6 +69,12 @@ class LineReader {
   // False at the end of the file (no line read). A last line without a line
   // end is still a line.
   bool readLine(std::string& line);
+  // The same, as a view that holds until the next call; end tells how the line ended.
+  bool readLine(std::string_view& line, LineEnd& end) { return in_.nextLine(line, end); }
+  bool readLine(std::string_view& line) {
+    LineEnd end;
+    return in_.nextLine(line, end);
+  }
 
  private:
   CharReader in_;

@@ -38,7 +38,8 @@ std::string TrimControl(std::string_view text) {
 }
 
 bool compstr(std::string_view line, std::string_view keyword) {
-  if (line.empty() || keyword.empty()) return false;
+  // Most lines differ from the keyword in their first byte.
+  if (line.empty() || keyword.empty() || line[0] != keyword[0]) return false;
   const std::size_t n = line.size() < keyword.size() ? line.size() : keyword.size();
   return line.substr(0, n) == keyword.substr(0, n);
 }

@@ -17,6 +17,7 @@
 #include "params/find_var.h"
 #include "params/io_error.h"
 #include "params/line_reader.h"
+#include "params/text_fields.h"
 #include "params/traditional_scan.h"
 #include "message_of.h"
 
@@ -196,6 +197,110 @@ TEST_F(TempDir, FindKeywordValueTakesTheFirstMatchingLine) {
   EXPECT_EQ(FindKeywordValue(path, "NUMITNS"), "");  // the "NUM" line matches first
   EXPECT_EQ(FindKeywordValue(path, "BLM"), std::nullopt);
   EXPECT_EQ(FindKeywordValue(path, "Input"), " file for Annealing program.");
+}
+
+// A line, its end and what follows, as the file holds them: the lines LineReader must give.
+struct LineAndEnd {
+  std::string text;
+  LineEnd end;
+  friend bool operator==(const LineAndEnd&, const LineAndEnd&) = default;
+};
+std::vector<LineAndEnd> SplitLines(const std::string& bytes) {
+  std::vector<LineAndEnd> lines;
+  std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] != '\x1a') {
+    const std::size_t stop = std::min(bytes.find_first_of(std::string("\r\n\x1a", 3), i), bytes.size());
+    LineAndEnd line{bytes.substr(i, stop - i), LineEnd::None};
+    i = stop + 1;
+    if (stop == bytes.size() || bytes[stop] == '\x1a') {
+      i = bytes.size();
+    } else if (bytes[stop] == '\n') {
+      line.end = LineEnd::Lf;
+    } else if (i < bytes.size() && bytes[i] == '\n') {
+      line.end = LineEnd::CrLf;
+      ++i;
+    } else {
+      line.end = LineEnd::Cr;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<LineAndEnd> ViewLines(const std::string& path) {
+  LineReader reader(path);
+  std::vector<LineAndEnd> lines;
+  std::string_view line;
+  LineEnd end;
+  while (reader.readLine(line, end)) lines.push_back({std::string(line), end});
+  return lines;
+}
+
+// A large file is read in pieces of 256 KiB; a line or its end can stand across two of them.
+TEST_F(TempDir, LinesAcrossTheEdgeOfARead) {
+  constexpr std::size_t kPiece = 1 << 18;
+  const auto fill = [](std::size_t n) { return std::string(n, 'x'); };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"CR last of a piece, LF first of the next", fill(kPiece - 1) + "\r\nBLM 1\r\n"},
+      {"CR last of a piece, no LF", fill(kPiece - 1) + "\rBLM 2\r\n"},
+      {"line across the edge", fill(kPiece - 5) + "\r\nBLM 12345678\r\nVERBOSITY 1\r\nnote\nend\r"},
+      {"Ctrl-Z first of a piece", fill(kPiece) + "\x1a" "BLM 4\r\n"},
+      {"Ctrl-Z after a CR at the edge", fill(kPiece - 1) + "\r\x1a" "BLM 4\r\n"},
+      {"a piece exactly", fill(kPiece - 2) + "\r\n"},
+      {"a piece exactly, no line end", fill(kPiece)},
+      {"a line of three pieces", "VERBOSITY" + fill(3 * kPiece + 7) + "\r\nBLM 1"},
+      {"short lines across many pieces",
+       [&] {
+         std::string s;
+         for (int i = 0; s.size() < 2 * kPiece + 100; ++i) s += fill(i % 700) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Make("edge.dat", c.bytes);
+    const auto expected = SplitLines(c.bytes);
+    EXPECT_EQ(ViewLines(path), expected) << c.name;
+    Strings texts;
+    for (const auto& l : expected) texts.push_back(l.text);
+    EXPECT_EQ(Lines(path), texts) << c.name;
+  }
+  // The value of a keyword whose line crosses the edge.
+  EXPECT_EQ(FindKeywordValue(Make("kw.dat", fill(kPiece - 3) + "\nBLM 12345678\r\n"), "BLM"), " 12345678");
+}
+
+// Readers reuse their buffers: one that ends hands its buffer on, two at once have their own.
+TEST_F(TempDir, ReadersDoNotShareWhatTheyRead) {
+  const std::string big = Make("big.dat", std::string(300000, 'y') + "\r\nBLM 9\r\n");
+  const std::string small = Make("small.dat", "BLM 1\r\nnotes");
+  EXPECT_EQ(FindKeywordValue(big, "BLM"), " 9");
+  EXPECT_EQ(Lines(small), (Strings{"BLM 1", "notes"}));
+  LineReader outer(small);
+  std::string_view first;
+  ASSERT_TRUE(outer.readLine(first));
+  EXPECT_EQ(Lines(big).back(), "BLM 9");
+  EXPECT_EQ(first, "BLM 1");
+  std::string rest;
+  ASSERT_TRUE(outer.readLine(rest));
+  EXPECT_EQ(rest, "notes");
+}
+
+TEST_F(TempDir, NotesKeepTheirLineEnds) {
+  const auto isKeyword = [](std::string_view line) { return compstr(line, "BLM"); };
+  const struct {
+    std::string bytes;
+    std::string notes;
+  } cases[] = {
+      {"VERBOSITY 1\r\na\r\nb\rc\nd\r\n", "a\r\nb\rc\nd"},
+      {"VERBOSITY 1\r\na\r\n\r\n", "a\r\n"},
+      {"VERBOSITY 1\r\nlast", "last"},
+      {"VERBOSITY 1\r\na\r\nBLM 1\r\n", ""},  // a parameter line among the notes
+      {"no keyword\r\na\r\n", ""},
+      {"VERBOSITY 1\r\na\x1a" "b\r\n", "a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindNotes(Make("n.dat", c.bytes), "VERBOSITY", isKeyword), c.notes) << c.bytes;
 }
 
 TEST_F(TempDir, TraditionalScanning) {
