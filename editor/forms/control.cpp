@@ -45,17 +45,14 @@ std::optional<Property> UserEditedProperty(Kind kind) {
   }
 }
 
-Control::Control(Control* parent, std::string name, Kind kind) : parent_(parent), name_(std::move(name)), kind_(kind) {
+Control::Control(Control* parent, std::string name, Kind kind)
+    : parent_(parent), root_(parent ? parent->root_ : this), name_(std::move(name)), kind_(kind) {
   if (parent_) font_ = parent_->font_;
 }
 
 Control::~Control() = default;
 
-Window* Control::window() {
-  Control* c = this;
-  while (c->parent_) c = c->parent_;
-  return c->kind_ == Kind::Window ? static_cast<Window*>(c) : nullptr;
-}
+Window* Control::window() { return root_->kind_ == Kind::Window ? static_cast<Window*>(root_) : nullptr; }
 
 Control* Control::find(const std::string& name) {
   if (name_ == name) return this;

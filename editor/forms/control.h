@@ -105,6 +105,7 @@ class Control {
 
  private:
   Control* parent_;
+  Control* root_;  // the top of the parent chain, which never changes: every property set asks for it
   std::string name_;
   Kind kind_;
   std::vector<std::unique_ptr<Control>> children_;
