@@ -7,12 +7,14 @@
 // only no input waits on the kernel.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/platform.h"
@@ -99,22 +101,32 @@ void CheckMemoryFilesWired() {
 
 // A text is trimmed and then cut to its width, so a cut can end in a blank that the next read
 // trims away; the values compared are the ones a read gives, so such blanks are dropped here.
-std::string Comparable(const std::string& file) {
-  static const char* const kTextKeywords[] = {"SCENNAME ", "INPUTDIR ", "OUTPUTDIR ", "SPECNAME ",
-                                              "PUNAME ", "PUVSPRNAME ", "BOUNDNAME ", "BLOCKDEFNAME "};
+std::string Comparable(std::string_view file) {
+  static constexpr std::string_view kTextKeywords[] = {"SCENNAME ", "INPUTDIR ", "OUTPUTDIR ", "SPECNAME ",
+                                                       "PUNAME ", "PUVSPRNAME ", "BOUNDNAME ", "BLOCKDEFNAME "};
   std::string out;
-  std::size_t start = 0;
-  while (start < file.size()) {
-    std::size_t end = file.find("\r\n", start);
-    if (end == std::string::npos) end = file.size();
-    std::string line = file.substr(start, end - start);
-    for (const char* k : kTextKeywords)
-      if (line.rfind(k, 0) == 0)
-        while (line.size() > std::strlen(k) && static_cast<unsigned char>(line.back()) <= 32) line.pop_back();
-    out += line + "\r\n";
-    start = end + 2;
+  out.reserve(file.size() + 2);
+  while (!file.empty()) {
+    const std::size_t end = std::min(file.find("\r\n"), file.size());
+    std::string_view line = file.substr(0, end);
+    for (std::string_view k : kTextKeywords)
+      if (line.substr(0, k.size()) == k)
+        while (line.size() > k.size() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
+    out.append(line).append("\r\n");
+    file.remove_prefix(std::min(end + 2, file.size()));
   }
   return out;
+}
+
+[[noreturn]] void ReportChange(const std::string& first, const std::string& second) {
+  std::size_t i = 0;
+  while (i < first.size() && i < second.size() && first[i] == second[i]) ++i;
+  std::size_t from = first.rfind('\n', i);
+  from = from == std::string::npos ? 0 : from + 1;
+  std::fprintf(stderr, "property broken: read and saved again, the file changes at byte %zu\n  first:  [%s]\n  second: [%s]\n",
+               i, first.substr(from, first.find('\r', i) - from).c_str(),
+               second.substr(from, second.find('\r', i) - from).c_str());
+  std::abort();
 }
 
 bool Read(Tmain& m, const std::string& path) {
@@ -186,16 +198,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "property broken: the file written is refused when saved again\n");
     std::abort();
   }
-  std::string first = Comparable(ReadFile(g_first)), second = Comparable(ReadFile(g_second));
+  // Equal files are equal once made comparable; only files that differ need the work.
+  const std::string& first = ReadFile(g_first);
+  const std::string& second = ReadFile(g_second);
   if (first != second) {
-    std::size_t i = 0;
-    while (i < first.size() && i < second.size() && first[i] == second[i]) ++i;
-    std::size_t from = first.rfind('\n', i);
-    from = from == std::string::npos ? 0 : from + 1;
-    std::fprintf(stderr, "property broken: read and saved again, the file changes at byte %zu\n  first:  [%s]\n  second: [%s]\n",
-                 i, first.substr(from, first.find('\r', i) - from).c_str(),
-                 second.substr(from, second.find('\r', i) - from).c_str());
-    std::abort();
+    const std::string a = Comparable(first), b = Comparable(second);
+    if (a != b) ReportChange(a, b);
   }
   g_checked.insert(written);
   return 0;
