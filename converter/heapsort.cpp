@@ -127,21 +127,21 @@ namespace zorbel {
 
 namespace {
 
-// Position 0 sits 8 bytes after a 64-byte boundary, so the four grandchildren of a node
+// Position 0 sits one item after a 64-byte boundary, so the four grandchildren of a node
 // (positions 4p+3 .. 4p+6) share one cache line.
-constexpr std::size_t kItemsOffset = 8;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 inline void prefetch(const void* p) { __builtin_prefetch(p, 1, 3); }
 
 // Sift-down with a hole: `v` is the moving item, `hole` where it would go.
-inline void sift_hole(std::uint64_t* a, std::size_t hole, std::size_t bottom, std::uint64_t v) {
-    const std::int32_t kv = item_key(v);
+template <class Keys, class Item = typename Keys::Item>
+inline void sift_hole(Item* a, std::size_t hole, std::size_t bottom, Item v, Keys keys) {
+    const auto kv = keys.key(v);
     for (;;) {
         std::size_t c = 2 * hole + 1;
         if (c > bottom) break;
-        if (c < bottom && item_key(a[c + 1]) >= item_key(a[c])) ++c;
-        if (kv >= item_key(a[c])) break;
+        if (c < bottom && keys.key(a[c + 1]) >= keys.key(a[c])) ++c;
+        if (kv >= keys.key(a[c])) break;
         a[hole] = a[c];
         hole = c;
         prefetch(a + 4 * c + 3);
@@ -151,18 +151,23 @@ inline void sift_hole(std::uint64_t* a, std::size_t hole, std::size_t bottom, st
 
 }  // namespace
 
-SortItems::SortItems(std::size_t count) : count_(count) {
+template <class Item>
+SortRoom<Item>::SortRoom(std::size_t count) : count_(count) {
     // Room for one more item past the end (read by the sift-down) and the offset.
-    std::size_t bytes = (count + 1) * sizeof(std::uint64_t) + 64;
+    std::size_t bytes = (count + 1) * sizeof(Item) + 64;
     mapping_bytes_ = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     mapping_ = platform::reserve_memory(mapping_bytes_);
     if (!mapping_) throw std::bad_alloc();
-    items_ = reinterpret_cast<std::uint64_t*>(static_cast<char*>(mapping_) + kItemsOffset);
+    items_ = reinterpret_cast<Item*>(static_cast<char*>(mapping_) + sizeof(Item));
 }
 
-SortItems::~SortItems() { release(); }
+template <class Item>
+SortRoom<Item>::~SortRoom() {
+    release();
+}
 
-SortItems& SortItems::operator=(SortItems&& other) noexcept {
+template <class Item>
+SortRoom<Item>& SortRoom<Item>::operator=(SortRoom&& other) noexcept {
     if (this != &other) {
         release();
         mapping_ = std::exchange(other.mapping_, nullptr);
@@ -173,7 +178,8 @@ SortItems& SortItems::operator=(SortItems&& other) noexcept {
     return *this;
 }
 
-void SortItems::release() {
+template <class Item>
+void SortRoom<Item>::release() {
     if (mapping_) platform::release_memory(mapping_, mapping_bytes_);
     mapping_ = nullptr;
     items_ = nullptr;
@@ -188,7 +194,8 @@ constexpr std::size_t kParallelBuildFrom = std::size_t{1} << 20;
 constexpr unsigned kSubtreeDepth = 4;
 
 // Sifts down every node of the subtree of `root` that has a child, in falling position order.
-void build_subtree(std::uint64_t* a, std::size_t root, std::size_t bottom) {
+template <class Keys>
+void build_subtree(typename Keys::Item* a, std::size_t root, std::size_t bottom, Keys keys) {
     const std::size_t last_parent = (bottom - 1) / 2;
     std::size_t first = root;  // the subtree's first node at the level being found
     std::size_t width = 1;
@@ -200,7 +207,7 @@ void build_subtree(std::uint64_t* a, std::size_t root, std::size_t bottom) {
     for (;;) {
         if (first <= last_parent) {
             const std::size_t end = std::min(first + width - 1, last_parent);
-            for (std::size_t p = end + 1; p-- > first;) sift_hole(a, p, bottom, a[p]);
+            for (std::size_t p = end + 1; p-- > first;) sift_hole(a, p, bottom, a[p], keys);
         }
         if (first == root) break;
         first = (first - 1) / 2;
@@ -210,11 +217,12 @@ void build_subtree(std::uint64_t* a, std::size_t root, std::size_t bottom) {
 
 }  // namespace
 
-void heap_build(std::uint64_t* a, std::size_t count, unsigned workers) {
+template <class Keys>
+void heap_build(typename Keys::Item* a, std::size_t count, Keys keys, unsigned workers) {
     if (count < 2) return;
     const std::size_t bottom = count - 1;
     if (workers < 2 || count < kParallelBuildFrom) {
-        for (std::size_t p = count / 2; p-- > 0;) sift_hole(a, p, bottom, a[p]);
+        for (std::size_t p = count / 2; p-- > 0;) sift_hole(a, p, bottom, a[p], keys);
         return;
     }
     // A sift-down stays inside the subtree it starts in, so the subtrees at one depth are
@@ -226,9 +234,9 @@ void heap_build(std::uint64_t* a, std::size_t count, unsigned workers) {
     // The first subtrees hold the partly filled last level: handed out first, they balance.
     run_parallel(std::min<unsigned>(workers, roots), [&](unsigned) {
         for (std::size_t r; (r = taken.fetch_add(1, std::memory_order_relaxed)) < roots;)
-            build_subtree(a, first_root + r, bottom);
+            build_subtree(a, first_root + r, bottom, keys);
     });
-    for (std::size_t p = first_root; p-- > 0;) sift_hole(a, p, bottom, a[p]);
+    for (std::size_t p = first_root; p-- > 0;) sift_hole(a, p, bottom, a[p], keys);
 }
 
 namespace {
@@ -240,16 +248,18 @@ inline unsigned depth_of(std::size_t pos) {
     return static_cast<unsigned>(63 - __builtin_clzll(static_cast<unsigned long long>(pos) + 1));
 }
 
+template <class Keys>
 struct Sift {
     std::size_t hole;
     std::size_t bottom;
-    std::uint64_t v;
+    typename Keys::Item v;
     unsigned depth;
-    std::int32_t kv;
+    decltype(Keys{}.key(0)) kv;
 };
 
 // One step of a sift-down; false once it has ended (the moving item written).
-inline bool sift_step(std::uint64_t* a, Sift& s) {
+template <class Keys>
+inline bool sift_step(typename Keys::Item* a, Sift<Keys>& s, Keys keys) {
     std::size_t c = 2 * s.hole + 1;
     if (c > s.bottom) {
         a[s.hole] = s.v;
@@ -257,8 +267,8 @@ inline bool sift_step(std::uint64_t* a, Sift& s) {
     }
     // Branch-free choice of the child (the second on equal keys): the comparison is a coin
     // toss the predictor cannot learn. Position bottom + 1 always exists in the item array.
-    c += static_cast<std::size_t>((c < s.bottom) & (item_key(a[c + 1]) >= item_key(a[c])));
-    if (s.kv >= item_key(a[c])) {
+    c += static_cast<std::size_t>((c < s.bottom) & (keys.key(a[c + 1]) >= keys.key(a[c])));
+    if (s.kv >= keys.key(a[c])) {
         a[s.hole] = s.v;
         return false;
     }
@@ -276,12 +286,13 @@ inline bool sift_step(std::uint64_t* a, Sift& s) {
 // still write), and an extraction starts only once the root is final and no live hole can
 // still write the position its moving item comes from: the moves are exactly those of the
 // extractions done one after another.
-void heap_extract(std::uint64_t* a, std::size_t count, const FinalWatch* watch) {
+template <class Keys>
+void heap_extract(typename Keys::Item* a, std::size_t count, Keys keys, const FinalWatch* watch) {
     if (count < 2) {
         if (watch) watch->notify(watch->ctx, 0);
         return;
     }
-    Sift live[kInFlight];  // oldest first, compacted after each round
+    Sift<Keys> live[kInFlight];  // oldest first, compacted after each round
     unsigned nlive = 0;
     std::size_t next = count - 1;  // the next extraction's position
     std::size_t reported = count;
@@ -290,8 +301,8 @@ void heap_extract(std::uint64_t* a, std::size_t count, const FinalWatch* watch) 
         unsigned limit = ~0u;
         unsigned kept = 0;
         for (unsigned k = 0; k < nlive; ++k) {
-            Sift s = live[k];
-            if (s.depth + 1 < limit && !sift_step(a, s)) continue;
+            Sift<Keys> s = live[k];
+            if (s.depth + 1 < limit && !sift_step(a, s, keys)) continue;
             limit = s.depth;
             live[kept++] = s;
         }
@@ -305,19 +316,19 @@ void heap_extract(std::uint64_t* a, std::size_t count, const FinalWatch* watch) 
             const unsigned D = depth_of(L);
             bool blocked = false;
             for (unsigned k = 0; k < nlive; ++k) {
-                const Sift& s = live[k];
+                const Sift<Keys>& s = live[k];
                 if (s.depth <= D && ((L + 1) >> (D - s.depth)) == s.hole + 1) {
                     blocked = true;
                     break;
                 }
             }
             if (blocked) break;
-            Sift s{0, L - 1, a[L], 0, 0};
-            s.kv = item_key(s.v);
+            Sift<Keys> s{0, L - 1, a[L], 0, 0};
+            s.kv = keys.key(s.v);
             a[L] = a[0];
             --next;
             bool running = true;
-            while (running && s.depth < kSerialLevels && s.depth + 1 < newest_depth) running = sift_step(a, s);
+            while (running && s.depth < kSerialLevels && s.depth + 1 < newest_depth) running = sift_step(a, s, keys);
             if (running) live[nlive++] = s;
             if (watch && L + watch->every <= reported) {
                 reported = L;
@@ -332,5 +343,12 @@ void heap_sort_items(std::uint64_t* items, std::size_t count) {
     heap_build(items, count);
     heap_extract(items, count);
 }
+
+template class SortRoom<std::uint64_t>;
+template class SortRoom<std::uint32_t>;
+template void heap_build(std::uint64_t*, std::size_t, WideItems, unsigned);
+template void heap_build(std::uint32_t*, std::size_t, CompactItems, unsigned);
+template void heap_extract(std::uint64_t*, std::size_t, WideItems, const FinalWatch*);
+template void heap_extract(std::uint32_t*, std::size_t, CompactItems, const FinalWatch*);
 
 }  // namespace zorbel

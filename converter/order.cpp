@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cells.hpp"
+#include "compact_keys.hpp"
 #include "console.hpp"
 #include "debug_log.hpp"
 #include "heapsort.hpp"
@@ -121,9 +122,9 @@ inline std::uint64_t key_mark(std::int32_t key, std::size_t index) {
            (2 * static_cast<std::uint64_t>(index) + 1);
 }
 
-// The sort items of a piece of whole lines from position `index` on, the amounts left
+// The sort keys of a piece of whole lines from position `index` on, the amounts left
 // unread; returns the sum of their key marks.
-std::uint64_t parse_record_keys(Span piece, std::uint64_t* items, const OrderJob& job, std::size_t index) {
+std::uint64_t parse_record_keys(Span piece, std::uint32_t* keys, const OrderJob& job, std::size_t index) {
     std::uint64_t sum = 0;
     const char* s = piece.begin;
     const char* e = piece.end;
@@ -146,7 +147,7 @@ std::uint64_t parse_record_keys(Span piece, std::uint64_t* items, const OrderJob
             read_general_fields(s, ce, 2, f);
         }
         const std::int32_t key = key_of(make_record(f, job.fields), job.key);
-        items[index] = make_item(key, static_cast<std::uint32_t>(index));
+        keys[index] = static_cast<std::uint32_t>(key);
         sum += key_mark(key, index);
         ++index;
         s = le + 1;
@@ -190,6 +191,7 @@ struct RecordsRead {
     std::size_t count = 0;
     std::size_t text_bytes = 0;  // length of their relational text
     SortItems items;             // made on the way, or empty when they are still to make
+    SortRoom<std::uint32_t> keys;  // when only the keys were read: theirs, in file order
     std::uint64_t key_sum = 0;   // of the key marks, when only the keys were read
 };
 
@@ -255,8 +257,8 @@ RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job)
     return got;
 }
 
-// Reads the sort items alone of a regular file, every record after the header line in file
-// order; false (the items dropped) when the file holds more records than its first block
+// Reads the sort keys alone of a regular file, every record after the header line in file
+// order; false (the keys dropped) when the file holds more records than its first block
 // led to expect, so that it is read again in full.
 bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got) {
     bool first = true;
@@ -268,24 +270,25 @@ bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got) {
         const std::vector<Span>& pieces = block.pieces;
         const std::vector<std::size_t>& offsets = block.offsets;
         const unsigned parts = static_cast<unsigned>(pieces.size());
-        if (first) got.items = SortItems(expected_records(in, got.count, static_cast<std::size_t>(e - b)));
+        if (first) got.keys = SortRoom<std::uint32_t>(expected_records(in, got.count, static_cast<std::size_t>(e - b)));
         first = false;
-        if (got.count > got.items.size()) {
+        if (got.count > got.keys.size()) {
             got = RecordsRead();
             return false;
         }
-        std::uint64_t* items = got.items.data();
-        run_parallel(parts, [&](unsigned t) { sums[t] = parse_record_keys(pieces[t], items, job, offsets[t]); });
+        std::uint32_t* keys = got.keys.data();
+        run_parallel(parts, [&](unsigned t) { sums[t] = parse_record_keys(pieces[t], keys, job, offsets[t]); });
         for (unsigned t = 0; t < parts; ++t) got.key_sum += sums[t];
         progress::set_records(got.count);
     }
     return true;
 }
 
-// Reads the whole records of `in` again, on one processor, into room for `count` records;
-// true when they are as many and have the keys the sort items were made from.
+// Reads the whole records of `in` again, on one processor, into room for `count` records,
+// and with `plan` tells it where each record stands in key order; true when they are as
+// many and have the keys the sort items were made from.
 bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& job, const RecordsRead& keys,
-                        std::size_t& text_bytes) {
+                        CompactPlan* plan, std::size_t& text_bytes) {
     if (!in.rewind()) return false;
     std::string_view header;
     in.next_line(header);
@@ -304,7 +307,15 @@ bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& jo
     }
     if (count != keys.count) return false;
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < count; ++i) sum += key_mark(key_of(records[i], job.key), i);
+    if (plan) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int32_t key = key_of(records[i], job.key);
+            sum += key_mark(key, i);
+            if (!plan->place_record(key, static_cast<std::uint32_t>(i))) return false;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) sum += key_mark(key_of(records[i], job.key), i);
+    }
     return sum == keys.key_sum;
 }
 
@@ -333,19 +344,35 @@ void write_records(OutputFile& out, std::size_t n, At&& at) {
     }
 }
 
-// The records and their sort items, sorted or being sorted.
+// The records and their sort items, sorted or being sorted: each item names a record of
+// the file-order array.
 struct SortedRecords {
+    using Keys = WideItems;
     const MatrixRecord* records;
     std::uint64_t* items;
     std::size_t count;
+    Keys keys() const { return {}; }
+    const MatrixRecord& at(std::size_t i) const { return records[item_index(items[i])]; }
+};
+
+// The same with compact items, each naming a record by its place in key order.
+struct CompactSortedRecords {
+    using Keys = CompactItems;
+    const MatrixRecord* records;
+    std::uint32_t* items;
+    std::size_t count;
+    const CompactPlan* plan;
+    Keys keys() const { return plan->keys(); }
+    const MatrixRecord& at(std::size_t i) const { return records[plan->record_of(items[i])]; }
 };
 
 // Writes the records that the extraction has put in their final places, from the end of
 // the file backwards, while the sort goes on: the text's total length is known from the
 // reading pass, so each piece's offset is too.
+template <class Sorted>
 class TailWriter {
 public:
-    TailWriter(OutputFile& out, const SortedRecords& sorted, long long text_end)
+    TailWriter(OutputFile& out, const Sorted& sorted, long long text_end)
         : out_(out), sorted_(sorted), final_from_(sorted.count), end_(text_end) {}
 
     FinalWatch watch() { return FinalWatch{&TailWriter::on_final, this, std::size_t{1} << 16}; }
@@ -353,8 +380,6 @@ public:
     void run() {
         constexpr std::size_t kChunk = 1 << 16;
         constexpr std::size_t kAhead = 16;
-        const MatrixRecord* records = sorted_.records;
-        const std::uint64_t* items = sorted_.items;
         TextBuffer buf;
         std::size_t hi = sorted_.count;
         while (hi > 0) {
@@ -368,9 +393,9 @@ public:
                 std::size_t lo = std::max(from, hi > kChunk ? hi - kChunk : 0);
                 buf.clear();
                 for (std::size_t i = lo; i < hi; ++i) {
-                    if (i + kAhead < hi) __builtin_prefetch(&records[item_index(items[i + kAhead])]);
+                    if (i + kAhead < hi) __builtin_prefetch(&sorted_.at(i + kAhead));
                     char* p = buf.room(kLineRoom);
-                    buf.commit(put_matrix_record(p, records[item_index(items[i])]));
+                    buf.commit(put_matrix_record(p, sorted_.at(i)));
                 }
                 end_ -= static_cast<long long>(buf.size());
                 out_.write_at(buf.data(), buf.size(), end_);
@@ -395,7 +420,7 @@ private:
     }
 
     OutputFile& out_;
-    SortedRecords sorted_;
+    Sorted sorted_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::size_t final_from_;
@@ -442,24 +467,24 @@ void sort_and_write(OutputFile& out, const std::string& output, const SortedReco
 // their whole records read again on a second processor while the extraction goes on.
 constexpr long long kKeysFirstBytes = 4 << 20;
 
-// The sort on items read alone. The records are read again beside the extraction, and the
-// tail is written from them once they are known to be the records sorted. False when the
-// second reading found other records (the file changed meanwhile): nothing but the header
-// is written then.
-bool sort_keys_first_and_write(OutputFile& out, const std::string& output, InputFile& in, MatrixRecord* records,
-                               const RecordsRead& got, const OrderJob& job) {
-    std::uint64_t* items = got.items.data();
-    const std::size_t n = got.count;
-    heap_build(items, n, worker_count());
+// The sort on items read alone. The records are read again beside the extraction (into
+// `records`, placed by `plan` when the items are compact), and the tail is written from them
+// once they are known to be the records sorted. False when the second reading found other
+// records (the file changed meanwhile): nothing but the header is written then.
+template <class Sorted>
+bool sort_keys_first_and_write(OutputFile& out, const std::string& output, InputFile& in, const Sorted& sorted,
+                               MatrixRecord* records, CompactPlan* plan, const RecordsRead& got, const OrderJob& job) {
+    const std::size_t n = sorted.count;
+    heap_build(sorted.items, n, sorted.keys(), worker_count());
     const bool tail = out.is_regular() && n >= kTailWriterRecords;
     if (tail) out.flush();
     const long long header = static_cast<long long>(kRelationalHeader.size());
-    TailWriter writer(out, SortedRecords{records, items, n}, header);
+    TailWriter writer(out, sorted, header);
     bool same = false;
     std::size_t text_bytes = 0;
     std::thread second;
     const bool beside = start_thread(second, [&] {
-        same = read_records_again(in, records, job, got, text_bytes);
+        same = read_records_again(in, records, job, got, plan, text_bytes);
         if (same && tail) {
             writer.set_text_end(header + static_cast<long long>(text_bytes));
             writer.run();
@@ -467,7 +492,7 @@ bool sort_keys_first_and_write(OutputFile& out, const std::string& output, Input
     });
     if (beside) {
         const FinalWatch watch = writer.watch();
-        heap_extract(items, n, tail ? &watch : nullptr);
+        heap_extract(sorted.items, n, sorted.keys(), tail ? &watch : nullptr);
         second.join();
         if (!same) return false;
         if (tail) {
@@ -475,13 +500,28 @@ bool sort_keys_first_and_write(OutputFile& out, const std::string& output, Input
             return true;
         }
     } else {
-        if (!read_records_again(in, records, job, got, text_bytes)) return false;
-        heap_extract(items, n);
+        if (!read_records_again(in, records, job, got, plan, text_bytes)) return false;
+        heap_extract(sorted.items, n, sorted.keys());
     }
-    write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
-        return records[item_index(items[i])];
-    });
+    write_records(out, n, [&sorted](std::size_t i) -> const MatrixRecord& { return sorted.at(i); });
     return true;
+}
+
+// The keys-first sort with the smallest items the keys allow.
+bool sort_read_keys_and_write(OutputFile& out, const std::string& output, InputFile& in, MatrixRecord* records,
+                              RecordsRead& got, const OrderJob& job) {
+    const std::size_t n = got.count;
+    CompactPlan plan;
+    if (plan.make_items(got.keys.data(), n)) {
+        const CompactSortedRecords sorted{records, got.keys.data(), n, &plan};
+        return sort_keys_first_and_write(out, output, in, sorted, records, &plan, got, job);
+    }
+    got.items = SortItems(n);
+    std::uint64_t* items = got.items.data();
+    const std::uint32_t* keys = got.keys.data();
+    for (std::size_t i = 0; i < n; ++i) items[i] = make_item(static_cast<std::int32_t>(keys[i]), static_cast<std::uint32_t>(i));
+    got.keys = SortRoom<std::uint32_t>();
+    return sort_keys_first_and_write(out, output, in, SortedRecords{records, items, n}, records, nullptr, got, job);
 }
 
 // Back to the first record, for another reading of the whole file.
@@ -534,7 +574,7 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
 
     if (keys_only) {
         store.reserve(got.count);
-        if (!sort_keys_first_and_write(out, output, in, store.data(), got, job)) {
+        if (!sort_read_keys_and_write(out, output, in, store.data(), got, job)) {
             // Sorted as a plain reading of the file as it is now finds it.
             restart_reading(in);
             got = read_records(in, store, job);

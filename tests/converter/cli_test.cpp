@@ -548,13 +548,18 @@ TEST(Cli, LargeOrderConversionsMatchThePlainSort) {
         double amount;
         int pu, species;
     };
-    std::mt19937 rng(31);
     const int n = 700000;
+    // Keys in a narrow range take the sort's small items; keys spread over the whole range of
+    // ids take the wide ones.
+    for (bool wide_keys : {false, true}) {
+    SCOPED_TRACE(wide_keys ? "keys spread wide" : "keys in a narrow range");
+    std::mt19937 rng(31);
     std::vector<Rec> recs;
     std::string in = "species,pu,amount\n";
     const char* seps[] = {",", ";", "\t", " "};
     for (int i = 0; i < n; ++i) {
         Rec r{0, static_cast<int>(rng() % 5000) - 100, static_cast<int>(rng() % 300)};
+        if (wide_keys) r.pu = static_cast<int>(static_cast<std::uint32_t>(r.pu + 100) * 2654435761u) / 2;
         std::string amount;
         switch (rng() % 4) {
         case 0: amount = "0"; break;
@@ -602,6 +607,7 @@ TEST(Cli, LargeOrderConversionsMatchThePlainSort) {
         EXPECT_EQ(r.out, head_order(type, "in.csv", "out.csv") + counts_order(n));
         EXPECT_TRUE(r.files["out.csv"] == (type == 2 ? by_pu : by_sp)) << "type " << type << " output differs";
       }
+    }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "compact_keys.hpp"
 #include "heapsort.hpp"
 
 namespace {
@@ -137,6 +138,98 @@ TEST(HeapSort, BuildOnSeveralProcessorsMovesTheSameItems) {
         zorbel::heap_build(shared.data(), c.n, 4);
         ASSERT_TRUE(std::equal(alone.data(), alone.data() + c.n, shared.data())) << c.n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Records with keys in a narrow range, negative ones among them, and the amount their
+// input position.
+std::vector<MatrixRecord> narrow_records(std::size_t n, int distinct, std::mt19937& rng) {
+    std::vector<MatrixRecord> r(n);
+    std::uniform_int_distribution<int> pick(0, distinct - 1);
+    for (std::size_t i = 0; i < n; ++i) r[i] = MatrixRecord{static_cast<double>(i), pick(rng) - distinct / 2, 0};
+    return r;
+}
+
+// The input positions in the order the sort on compact items leaves them; empty when the
+// keys were refused.
+std::vector<double> compact_sort_order(const std::vector<MatrixRecord>& input, unsigned workers = 1) {
+    const std::size_t n = input.size();
+    zorbel::SortRoom<std::uint32_t> room(n);
+    std::uint32_t* items = room.data();
+    for (std::size_t i = 0; i < n; ++i) items[i] = static_cast<std::uint32_t>(input[i].pu);
+    zorbel::CompactPlan plan;
+    if (!plan.make_items(items, n)) return {};
+    for (std::size_t i = 0; i < n; ++i) EXPECT_TRUE(plan.place_record(input[i].pu, static_cast<std::uint32_t>(i)));
+    zorbel::heap_build(items, n, plan.keys(), workers);
+    zorbel::heap_extract(items, n, plan.keys());
+    std::vector<double> got;
+    for (std::size_t i = 0; i < n; ++i) got.push_back(input[plan.record_of(items[i])].amount);
+    return got;
+}
+
+TEST(CompactItems, SameOrderAsTheReferenceForEverySize) {
+    std::mt19937 rng(2025);
+    for (std::size_t n = 1; n <= 2000; ++n) {
+        std::vector<MatrixRecord> input = narrow_records(n, 1 + static_cast<int>(n % 64), rng);
+        std::vector<MatrixRecord> ref = input;
+        reference_heap_sort(ref, kPu);
+        ASSERT_EQ(compact_sort_order(input), order(ref)) << n;
+    }
+}
+
+TEST(CompactItems, LargeInputsAndTheBuildOnSeveralProcessors) {
+    std::mt19937 rng(5);
+    struct Case {
+        std::size_t n;
+        int distinct;
+    };
+    for (Case c : {Case{300000, 1}, Case{300000, 1000}, Case{(std::size_t{1} << 20) + 3, 3},
+                   Case{(std::size_t{1} << 20) + 300001, 90000}}) {
+        std::vector<MatrixRecord> input = narrow_records(c.n, c.distinct, rng);
+        std::vector<MatrixRecord> ref = input;
+        reference_heap_sort(ref, kPu);
+        ASSERT_EQ(compact_sort_order(input, 1), order(ref)) << c.n;
+        ASSERT_EQ(compact_sort_order(input, 4), order(ref)) << c.n;
+    }
+}
+
+TEST(CompactPlan, ItemsNameTheirRecords) {
+    // Keys -3 < 5 < 7 get ranks 0, 1, 2; the largest group (three 5s) needs two low bits.
+    std::vector<std::uint32_t> keys = {5, static_cast<std::uint32_t>(-3), 5, 7, static_cast<std::uint32_t>(-3), 5};
+    zorbel::CompactPlan plan;
+    ASSERT_TRUE(plan.make_items(keys.data(), keys.size()));
+    EXPECT_EQ(plan.keys().shift, 2u);
+    EXPECT_EQ(keys, (std::vector<std::uint32_t>{4, 0, 5, 8, 1, 6}));
+    const std::int32_t file[] = {5, -3, 5, 7, -3, 5};
+    for (std::uint32_t i = 0; i < 6; ++i) ASSERT_TRUE(plan.place_record(file[i], i));
+    for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(plan.record_of(keys[i]), i);
+    // Every place is taken: no key has room for one more record, and keys never counted have none.
+    for (std::int32_t key : {5, -3, 7, 6, -4, 8, INT32_MIN, INT32_MAX}) EXPECT_FALSE(plan.place_record(key, 0)) << key;
+}
+
+TEST(CompactPlan, LeavesKeysThatNeedMoreRoomToTheWideItems) {
+    std::vector<std::uint32_t> few_far = {static_cast<std::uint32_t>(INT32_MIN), 0, static_cast<std::uint32_t>(INT32_MAX)};
+    // One key 2^20 + 1 times (21 low bits) beside 4 097 others (13 bits of rank).
+    std::vector<std::uint32_t> crowded(std::size_t{1} << 21);
+    for (std::size_t i = 0; i < crowded.size(); ++i) crowded[i] = i <= (std::size_t{1} << 20) ? 0 : 1 + i % 4097;
+    std::vector<std::uint32_t> spread(200000);
+    for (std::size_t i = 0; i < spread.size(); ++i) spread[i] = static_cast<std::uint32_t>(i * 97);
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t>* keys;
+    };
+    for (Case c : {Case{"keys at both ends of the range", &few_far}, Case{"more bits than an item has", &crowded},
+                   Case{"a range far wider than the count", &spread}}) {
+        const std::vector<std::uint32_t> before = *c.keys;
+        zorbel::CompactPlan plan;
+        EXPECT_FALSE(plan.make_items(c.keys->data(), c.keys->size())) << c.what;
+        EXPECT_TRUE(*c.keys == before) << c.what << ": the keys changed";
+    }
+    zorbel::CompactPlan none;
+    EXPECT_FALSE(none.make_items(nullptr, 0));
 }
 
 }  // namespace
