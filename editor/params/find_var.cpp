@@ -9,8 +9,10 @@ namespace params {
 
 std::optional<std::string> FindKeywordValue(const std::string& path, std::string_view keyword) {
   LineReader reader(path);
+  // Only a line that begins with the keyword's first byte can match; the others are passed over.
+  const bool skip = !keyword.empty() && keyword[0] != '\r' && keyword[0] != '\n' && keyword[0] != 26;
   std::string_view line;
-  while (reader.readLine(line)) {
+  while ((!skip || reader.skipLinesNotBeginningWith(keyword[0])) && reader.readLine(line)) {
     if (compstr(line, keyword)) return std::string(line.substr(std::min(line.size(), keyword.size())));
   }
   return std::nullopt;

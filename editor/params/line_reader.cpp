@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -196,6 +197,44 @@ bool CharReader::nextLine(std::string_view& line, LineEnd& end) {
       break;
   }
   return true;
+}
+
+bool CharReader::skipLinesNotBeginningWith(char first) {
+  bool crAtEdge = false;
+  for (;;) {
+    if (pos_ == len_) {
+      if (!fill()) return false;
+      // An LF at the start of a read belongs to a CR that ended the read before.
+      if (crAtEdge && buffer_[0] == '\n') ++pos_;
+      crAtEdge = false;
+      continue;
+    }
+    // pos_ is at the start of a line. A line may begin with first only where first follows a
+    // line end; lines after a Ctrl-Z do not count.
+    if (stops_[2] < pos_) stops_[2] = Find(buffer_, pos_, len_, kCtrlZ);
+    const std::size_t ctrlZ = stops_[2];
+    for (std::size_t at = pos_; at < ctrlZ;) {
+      at = Find(buffer_, at, ctrlZ, first);
+      if (at == ctrlZ) break;
+      if (at == pos_ || buffer_[at - 1] == '\n' || buffer_[at - 1] == '\r') {
+        pos_ = at;
+        return true;
+      }
+      ++at;
+    }
+    if (ctrlZ != len_) {
+      ended_ = true;
+      pos_ = len_ = 0;
+      return false;
+    }
+    // None in this read: on at the start of its last line, which may go on in the next read.
+    const void* lf = ::memrchr(buffer_ + pos_, '\n', len_ - pos_);
+    const void* cr = ::memrchr(buffer_ + pos_, '\r', len_ - pos_);
+    if (!lf && !cr) return true;
+    const std::size_t last = static_cast<std::size_t>(static_cast<const char*>(std::max(lf, cr, std::less<>())) - buffer_);
+    pos_ = last + 1;
+    crAtEdge = buffer_[last] == '\r';
+  }
 }
 
 LineReader::LineReader(const std::string& path) : in_(path) {}

@@ -42,6 +42,11 @@ class CharReader {
   // order.
   bool nextLine(std::string_view& line, LineEnd& end);
 
+  // Passes over lines that do not begin with first (not a CR, LF or Ctrl-Z), so that the next
+  // nextLine gives the first line that may; false at the end of the file. Reads as nextLine
+  // would have read the lines passed over.
+  bool skipLinesNotBeginningWith(char first);
+
   struct Storage;
 
  private:
@@ -75,6 +80,7 @@ class LineReader {
     LineEnd end;
     return in_.nextLine(line, end);
   }
+  bool skipLinesNotBeginningWith(char first) { return in_.skipLinesNotBeginningWith(first); }
 
  private:
   CharReader in_;

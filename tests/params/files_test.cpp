@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <climits>
@@ -269,6 +270,33 @@ TEST_F(TempDir, LinesAcrossTheEdgeOfARead) {
   }
   // The value of a keyword whose line crosses the edge.
   EXPECT_EQ(FindKeywordValue(Make("kw.dat", fill(kPiece - 3) + "\nBLM 12345678\r\n"), "BLM"), " 12345678");
+}
+
+// The keyword search passes over lines that cannot match without reading them as lines: it must
+// still find the first line that begins like the keyword, wherever the reads cut the file.
+TEST_F(TempDir, KeywordSearchAcrossTheEdgeOfARead) {
+  constexpr std::size_t kPiece = 1 << 18;
+  const auto fill = [](std::size_t n) { return std::string(n, 'x'); };
+  const struct {
+    std::string bytes;
+    std::optional<std::string> value;  // of BLM
+  } cases[] = {
+      {"BLM 9", " 9"},
+      {"xBLM 5\r\nB\r\nBLM 1", ""},  // "B" is a leading part of the keyword
+      {"xBLM 5\r\nBLM 1", " 1"},
+      {"x\rBLM 6", " 6"},
+      {"x\nBLM 7", " 7"},
+      {"x\x1a" "BLM 1\r\n", std::nullopt},
+      {"x\x1a\r\nBLM 1\r\n", std::nullopt},
+      {"xBLM\r\x1a" "BLM 1\r\n", std::nullopt},
+      {fill(kPiece - 1) + "\r\nBLM 1\r\n", " 1"},
+      {fill(kPiece - 1) + "\rBLM 8", " 8"},
+      {fill(kPiece - 2) + "xxBLM 2\r\nBLM 3", " 3"},  // the first BLM stands inside a line
+      {fill(kPiece - 3) + "\r\nBLM 4", " 4"},          // the line goes on in the next read
+      {fill(kPiece) + "\x1a" "BLM 4\r\n", std::nullopt},
+      {fill(2 * kPiece + 5) + "\nBx\nBLM 10", " 10"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindKeywordValue(Make("k.dat", c.bytes), "BLM"), c.value) << c.bytes.substr(0, 20);
 }
 
 // Readers reuse their buffers: one that ends hands its buffer on, two at once have their own.
