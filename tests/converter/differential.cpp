@@ -279,7 +279,7 @@ public:
                                            "\f9",
                                            "3x",
                                            "00000000000000000001"};
-        if (chance(8)) return pick(kOdd);
+        if (odd_ids_ && chance(8)) return pick(kOdd);
         if (keys > 0) return std::to_string(1 + below(static_cast<std::size_t>(keys)));
         return (chance(5) ? "-" : "") + digits(1 + below(10), true);
     }
@@ -372,6 +372,10 @@ public:
         if (chance(3)) return chance(50) ? s : std::string();
         s += line_end();
         int keys = chance(50) ? 1 + static_cast<int>(below(chance(50) ? 3 : 50)) : 0;
+        // A large file of plain ids in a modest range, few or many, now and then: the sort's
+        // small items are made only when no id lies far out.
+        odd_ids_ = !target_records || chance(50);
+        if (!odd_ids_ && keys == 0) keys = 1000 + static_cast<int>(below(300000));
         std::size_t n = target_records ? target_records : below(chance(10) ? 2000 : 20);
         // Long lines first, short ones after: the first block misjudges how many records come.
         const std::size_t padded = target_records && chance(30) ? n / (2 + below(20)) : 0;
@@ -457,6 +461,7 @@ public:
 private:
     std::mt19937_64 rng_;
     std::string default_delim_ = ",";
+    bool odd_ids_ = true;
 };
 
 // ---- comparing, cutting down, reporting ------------------------------------------------
