@@ -42,9 +42,9 @@ class CharReader {
   // order.
   bool nextLine(std::string_view& line, LineEnd& end);
 
-  // Passes over lines that do not begin with first (not a CR, LF or Ctrl-Z), so that the next
-  // nextLine gives the first line that may; false at the end of the file. Reads as nextLine
-  // would have read the lines passed over.
+  // Passes over lines that cannot begin with first (a byte other than CR, LF and Ctrl-Z):
+  // the next nextLine gives either the first line that does or one that goes on in the next
+  // read. False at the end of the file. Reads as nextLine would have read the lines passed over.
   bool skipLinesNotBeginningWith(char first);
 
   struct Storage;
