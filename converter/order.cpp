@@ -226,34 +226,43 @@ CountedBlock count_block(const InputFile& in, const char* b, const char* e, std:
     return block;
 }
 
+// Hands the input's blocks of whole lines, cut for the workers and their records counted
+// onto `count`, to `each(block, block_bytes, first)` until it returns false; false then.
+template <class Each>
+bool for_each_block(InputFile& in, std::size_t& count, Each&& each) {
+    bool first = true;
+    const char* b;
+    const char* e;
+    while (in.next_block(b, e, kReadPiece * worker_count())) {
+        const CountedBlock block = count_block(in, b, e, count);
+        if (!each(block, static_cast<std::size_t>(e - b), first)) return false;
+        first = false;
+        progress::set_records(count);
+    }
+    return true;
+}
+
 // Reads every record after the header line, in file order, into `store`. For a regular
 // file the room for the records (and, with job.make_items, their sort items, made on the
 // way) is judged from the first block; when more records come the store grows, and the
 // items are dropped, to be made afterwards. A pipe's items are always made afterwards.
 RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job) {
     RecordsRead got;
-    bool first = true;
     std::vector<std::size_t> texts(worker_count());
-    const char* b;
-    const char* e;
-    while (in.next_block(b, e, kReadPiece * worker_count())) {
-        const CountedBlock block = count_block(in, b, e, got.count);
-        const std::vector<Span>& pieces = block.pieces;
-        const std::vector<std::size_t>& offsets = block.offsets;
-        const unsigned parts = static_cast<unsigned>(pieces.size());
+    for_each_block(in, got.count, [&](const CountedBlock& block, std::size_t bytes, bool first) {
         if (first && in.regular_size() >= 0) {
-            const std::size_t expected = expected_records(in, got.count, static_cast<std::size_t>(e - b));
+            const std::size_t expected = expected_records(in, got.count, bytes);
             store.reserve(expected);
             if (job.make_items) got.items = SortItems(expected);
         }
-        first = false;
         store.reserve(got.count);
         if (!got.items.empty() && got.count > got.items.size()) got.items = SortItems();
         const RecordSink sink{store.data(), got.items.data(), job};
-        run_parallel(parts, [&](unsigned t) { texts[t] = parse_record_lines(pieces[t], sink, offsets[t]); });
+        const unsigned parts = static_cast<unsigned>(block.pieces.size());
+        run_parallel(parts, [&](unsigned t) { texts[t] = parse_record_lines(block.pieces[t], sink, block.offsets[t]); });
         for (unsigned t = 0; t < parts; ++t) got.text_bytes += texts[t];
-        progress::set_records(got.count);
-    }
+        return true;
+    });
     return got;
 }
 
@@ -261,27 +270,18 @@ RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job)
 // order; false (the keys dropped) when the file holds more records than its first block
 // led to expect, so that it is read again in full.
 bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got) {
-    bool first = true;
     std::vector<std::uint64_t> sums(worker_count());
-    const char* b;
-    const char* e;
-    while (in.next_block(b, e, kReadPiece * worker_count())) {
-        const CountedBlock block = count_block(in, b, e, got.count);
-        const std::vector<Span>& pieces = block.pieces;
-        const std::vector<std::size_t>& offsets = block.offsets;
-        const unsigned parts = static_cast<unsigned>(pieces.size());
-        if (first) got.keys = SortRoom<std::uint32_t>(expected_records(in, got.count, static_cast<std::size_t>(e - b)));
-        first = false;
-        if (got.count > got.keys.size()) {
-            got = RecordsRead();
-            return false;
-        }
+    const bool whole = for_each_block(in, got.count, [&](const CountedBlock& block, std::size_t bytes, bool first) {
+        if (first) got.keys = SortRoom<std::uint32_t>(expected_records(in, got.count, bytes));
+        if (got.count > got.keys.size()) return false;
         std::uint32_t* keys = got.keys.data();
-        run_parallel(parts, [&](unsigned t) { sums[t] = parse_record_keys(pieces[t], keys, job, offsets[t]); });
+        const unsigned parts = static_cast<unsigned>(block.pieces.size());
+        run_parallel(parts, [&](unsigned t) { sums[t] = parse_record_keys(block.pieces[t], keys, job, block.offsets[t]); });
         for (unsigned t = 0; t < parts; ++t) got.key_sum += sums[t];
-        progress::set_records(got.count);
-    }
-    return true;
+        return true;
+    });
+    if (!whole) got = RecordsRead();
+    return whole;
 }
 
 // Reads the whole records of `in` again, on one processor, into room for `count` records,
@@ -307,14 +307,10 @@ bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& jo
     }
     if (count != keys.count) return false;
     std::uint64_t sum = 0;
-    if (plan) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::int32_t key = key_of(records[i], job.key);
-            sum += key_mark(key, i);
-            if (!plan->place_record(key, static_cast<std::uint32_t>(i))) return false;
-        }
-    } else {
-        for (std::size_t i = 0; i < count; ++i) sum += key_mark(key_of(records[i], job.key), i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t key = key_of(records[i], job.key);
+        sum += key_mark(key, i);
+        if (plan && !plan->place_record(key, static_cast<std::uint32_t>(i))) return false;
     }
     return sum == keys.key_sum;
 }
@@ -457,10 +453,7 @@ void sort_and_write(OutputFile& out, const std::string& output, const SortedReco
         }
     }
     heap_extract(items, n);
-    const MatrixRecord* records = sorted.records;
-    write_records(out, n, [records, items](std::size_t i) -> const MatrixRecord& {
-        return records[item_index(items[i])];
-    });
+    write_records(out, n, [&sorted](std::size_t i) -> const MatrixRecord& { return sorted.at(i); });
 }
 
 // Inputs of at least this size have their sort items read first, on every processor, and
