@@ -25,16 +25,20 @@ TEST(ByteClasses, VectorFormMatchesThePlainOne) {
     // Every byte value at every position, and the bit counts used with the masks.
     std::mt19937 rng(3);
     char block[64];
+    const auto expect_same = [](const zorbel::ByteClasses& got, const zorbel::ByteClasses& want, int round) {
+        ASSERT_EQ(got.comma, want.comma) << round;
+        ASSERT_EQ(got.dot, want.dot) << round;
+        ASSERT_EQ(got.digit, want.digit) << round;
+        ASSERT_EQ(got.zero, want.zero) << round;
+        ASSERT_EQ(got.other, want.other) << round;
+    };
     for (int round = 0; round < 2000; ++round) {
         for (int i = 0; i < 64; ++i)
             block[i] = static_cast<char>(round < 256 ? (round + i * 7) & 0xFF : "0123456789.,-e"[rng() % 14]);
         const zorbel::ByteClasses a = zorbel::classify_64_bytes(block);
         const zorbel::ByteClasses b = zorbel::classify_64_bytes_portable(block);
-        ASSERT_EQ(a.comma, b.comma) << round;
-        ASSERT_EQ(a.dot, b.dot) << round;
-        ASSERT_EQ(a.digit, b.digit) << round;
-        ASSERT_EQ(a.zero, b.zero) << round;
-        ASSERT_EQ(a.other, b.other) << round;
+        expect_same(a, b, round);
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(b.comma | b.dot | b.digit | b.other, ~std::uint64_t{0}) << round;
         const std::uint64_t x = (std::uint64_t{rng()} << 32) | rng();
         unsigned bits = 0;
@@ -43,11 +47,8 @@ TEST(ByteClasses, VectorFormMatchesThePlainOne) {
 #if defined(ZORBEL_X86_64_V3)
         if (zorbel::have_x86_64_v3()) {
             const zorbel::ByteClasses c = zorbel::classify_64_bytes_v3(block);
-            ASSERT_EQ(c.comma, b.comma) << round;
-            ASSERT_EQ(c.dot, b.dot) << round;
-            ASSERT_EQ(c.digit, b.digit) << round;
-            ASSERT_EQ(c.zero, b.zero) << round;
-            ASSERT_EQ(c.other, b.other) << round;
+            expect_same(c, b, round);
+            if (::testing::Test::HasFatalFailure()) return;
             ASSERT_EQ(zorbel::count_bits_v3(x), bits);
         }
 #endif
