@@ -7,17 +7,11 @@
 #include <bit>
 #include <cstdint>
 
+#include "x86_64_v3.hpp"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ZORBEL_BYTE_CLASSES_SSE2 1
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(ZORBEL_BASELINE_ONLY)
-#include <immintrin.h>
-// Code for x86-64 processors of about 2013 and later (AVX2, BMI, BMI2, POPCNT), compiled
-// per function and run only where have_x86_64_v3() says so. ZORBEL_BASELINE_ONLY leaves it
-// out, for a test build that runs the baseline code on this processor too.
-#define ZORBEL_X86_64_V3 1
-#define ZORBEL_TARGET_V3 __attribute__((target("avx2,bmi,bmi2,popcnt")))
-#endif
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #define ZORBEL_BYTE_CLASSES_WASM 1
@@ -107,15 +101,6 @@ inline unsigned count_bits(std::uint64_t x) {
 }
 
 #if defined(ZORBEL_X86_64_V3)
-inline bool have_x86_64_v3() {
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-               __builtin_cpu_supports("popcnt");
-    }();
-    return have;
-}
-
 ZORBEL_TARGET_V3 inline ByteClasses classify_64_bytes_v3(const char* p) {
     const __m256i comma = _mm256_set1_epi8(','), dot = _mm256_set1_epi8('.'), zero = _mm256_set1_epi8('0');
     const __m256i nine = _mm256_set1_epi8(9);

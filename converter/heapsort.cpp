@@ -13,6 +13,7 @@
 #include "numbers.hpp"
 #include "pipeline.hpp"
 #include "platform.hpp"
+#include "x86_64_v3.hpp"
 
 namespace {
 
@@ -241,12 +242,16 @@ void heap_build(typename Keys::Item* a, std::size_t count, Keys keys, unsigned w
 
 namespace {
 
-constexpr unsigned kInFlight = 16;    // sift-downs advancing together
+constexpr unsigned kInFlight = 16;    // sift-downs advancing together (a power of two: their ring)
 constexpr unsigned kSerialLevels = 9; // top levels walked alone: they stay in cache
+constexpr std::uint32_t kNoHole = 0xFFFFFFFFu;  // a free slot's hole: no position is that large
 
 inline unsigned depth_of(std::size_t pos) {
     return static_cast<unsigned>(63 - __builtin_clzll(static_cast<unsigned long long>(pos) + 1));
 }
+
+template <class Keys>
+using KeyOf = decltype(Keys{}.key(typename Keys::Item{}));
 
 template <class Keys>
 struct Sift {
@@ -254,7 +259,7 @@ struct Sift {
     std::size_t bottom;
     typename Keys::Item v;
     unsigned depth;
-    decltype(Keys{}.key(0)) kv;
+    KeyOf<Keys> kv;
 };
 
 // One step of a sift-down; false once it has ended (the moving item written).
@@ -279,62 +284,171 @@ inline bool sift_step(typename Keys::Item* a, Sift<Keys>& s, Keys keys) {
     return true;
 }
 
-}  // namespace
+// The sift-downs in flight, oldest first, in a ring of slots counted on from `head`, kept by
+// field so that the check of a new extraction against all of them reads two small arrays.
+// Positions fit in 32 bits: an order conversion takes fewer than 2^32 records.
+template <class Keys>
+struct LiveSifts {
+    alignas(32) std::uint32_t hole[kInFlight];
+    alignas(32) std::uint32_t depth[kInFlight];
+    std::uint32_t bottom[kInFlight];
+    typename Keys::Item v[kInFlight];
+    KeyOf<Keys> kv[kInFlight];
+    unsigned head = 0;
+    unsigned tail = 0;
+
+    LiveSifts() {
+        for (unsigned j = 0; j < kInFlight; ++j) free_slot(j);
+    }
+    unsigned size() const { return tail - head; }
+    static unsigned slot(unsigned i) { return i % kInFlight; }
+    unsigned newest_depth() const { return size() ? depth[slot(tail - 1)] : ~0u; }
+
+    void push(const Sift<Keys>& s) {
+        const unsigned j = slot(tail++);
+        hole[j] = static_cast<std::uint32_t>(s.hole);
+        depth[j] = s.depth;
+        bottom[j] = static_cast<std::uint32_t>(s.bottom);
+        v[j] = s.v;
+        kv[j] = s.kv;
+    }
+    // Drops the sift-down at i; the older ones move up one slot, keeping the order.
+    void remove(unsigned i) {
+        for (; i != head; --i) {
+            const unsigned to = slot(i), from = slot(i - 1);
+            hole[to] = hole[from];
+            depth[to] = depth[from];
+            bottom[to] = bottom[from];
+            v[to] = v[from];
+            kv[to] = kv[from];
+        }
+        free_slot(slot(head++));
+    }
+
+private:
+    // A free slot's hole is on no path (see the checks below).
+    void free_slot(unsigned j) {
+        hole[j] = kNoHole;
+        depth[j] = 0;
+    }
+};
+
+// Whether a live hole lies on the path from the root to `last` (at depth D), where that
+// sift-down may still read or write the item at `last`.
+struct PathCheck {
+    template <class Keys>
+    static bool on_path(const LiveSifts<Keys>& live, std::size_t last, unsigned D) {
+        for (unsigned i = live.head; i != live.tail; ++i) {
+            const unsigned j = LiveSifts<Keys>::slot(i);
+            const unsigned d = live.depth[j];
+            if (d <= D && ((last + 1) >> (D - d)) == std::size_t{live.hole[j]} + 1) return true;
+        }
+        return false;
+    }
+};
+
+#if defined(ZORBEL_X86_64_V3)
+// The same over every slot at once. A hole deeper than D shifts its ancestor out to 0, and a
+// free slot's hole + 1 is 0 while an ancestor of `last` is at least 1: neither matches.
+struct PathCheckV3 {
+    template <class Keys>
+    ZORBEL_TARGET_V3 static bool on_path(const LiveSifts<Keys>& live, std::size_t last, unsigned D) {
+        static_assert(kInFlight % 8 == 0);
+        const __m256i end = _mm256_set1_epi32(static_cast<int>(last + 1));
+        const __m256i depth_d = _mm256_set1_epi32(static_cast<int>(D));
+        const __m256i one = _mm256_set1_epi32(1);
+        __m256i found = _mm256_setzero_si256();
+        for (unsigned j = 0; j < kInFlight; j += 8) {
+            const __m256i hole = _mm256_load_si256(reinterpret_cast<const __m256i*>(live.hole + j));
+            const __m256i depth = _mm256_load_si256(reinterpret_cast<const __m256i*>(live.depth + j));
+            const __m256i ancestor = _mm256_srlv_epi32(end, _mm256_sub_epi32(depth_d, depth));
+            found = _mm256_or_si256(found, _mm256_cmpeq_epi32(ancestor, _mm256_add_epi32(hole, one)));
+        }
+        return !_mm256_testz_si256(found, found);
+    }
+};
+#endif
 
 // Consecutive extractions overlap so that many cache misses are in flight at once. Each
 // sift-down stays strictly above every older one (it never reads a node an older one may
 // still write), and an extraction starts only once the root is final and no live hole can
 // still write the position its moving item comes from: the moves are exactly those of the
 // extractions done one after another.
-template <class Keys>
-void heap_extract(typename Keys::Item* a, std::size_t count, Keys keys, const FinalWatch* watch) {
-    if (count < 2) {
-        if (watch) watch->notify(watch->ctx, 0);
-        return;
-    }
-    Sift<Keys> live[kInFlight];  // oldest first, compacted after each round
-    unsigned nlive = 0;
+template <class Check, class Keys>
+__attribute__((always_inline)) inline void extract_overlapped(typename Keys::Item* a, std::size_t count, Keys keys,
+                                                              const FinalWatch* watch) {
+    using Item = typename Keys::Item;
+    LiveSifts<Keys> live;
     std::size_t next = count - 1;  // the next extraction's position
     std::size_t reported = count;
-    while (next >= 1 || nlive > 0) {
+    while (next >= 1 || live.size() > 0) {
         // One round: every live sift-down that may, steps once, oldest first.
         unsigned limit = ~0u;
-        unsigned kept = 0;
-        for (unsigned k = 0; k < nlive; ++k) {
-            Sift<Keys> s = live[k];
-            if (s.depth + 1 < limit && !sift_step(a, s, keys)) continue;
-            limit = s.depth;
-            live[kept++] = s;
-        }
-        nlive = kept;
-
-        // Start new extractions while the rules allow.
-        while (next >= 1 && nlive < kInFlight) {
-            unsigned newest_depth = nlive ? live[nlive - 1].depth : ~0u;
-            if (newest_depth < 1) break;
-            const std::size_t L = next;
-            const unsigned D = depth_of(L);
-            bool blocked = false;
-            for (unsigned k = 0; k < nlive; ++k) {
-                const Sift<Keys>& s = live[k];
-                if (s.depth <= D && ((L + 1) >> (D - s.depth)) == s.hole + 1) {
-                    blocked = true;
-                    break;
+        for (unsigned i = live.head; i != live.tail; ++i) {
+            const unsigned j = LiveSifts<Keys>::slot(i);
+            unsigned d = live.depth[j];
+            if (d + 1 >= limit) {
+                limit = d;
+                continue;
+            }
+            const std::size_t hole = live.hole[j];
+            const std::size_t bottom = live.bottom[j];
+            std::size_t c = 2 * hole + 1;
+            if (c <= bottom) {
+                c += static_cast<std::size_t>((c < bottom) & (keys.key(a[c + 1]) >= keys.key(a[c])));
+                const Item moved = a[c];
+                if (live.kv[j] < keys.key(moved)) {
+                    a[hole] = moved;
+                    live.hole[j] = static_cast<std::uint32_t>(c);
+                    live.depth[j] = ++d;
+                    prefetch(a + 4 * c + 3);
+                    limit = d;
+                    continue;
                 }
             }
-            if (blocked) break;
+            a[hole] = live.v[j];
+            live.remove(i);
+        }
+
+        // Start new extractions while the rules allow.
+        while (next >= 1 && live.size() < kInFlight) {
+            const unsigned newest_depth = live.newest_depth();
+            if (newest_depth < 1) break;
+            const std::size_t L = next;
+            if (Check::on_path(live, L, depth_of(L))) break;
             Sift<Keys> s{0, L - 1, a[L], 0, 0};
             s.kv = keys.key(s.v);
             a[L] = a[0];
             --next;
             bool running = true;
             while (running && s.depth < kSerialLevels && s.depth + 1 < newest_depth) running = sift_step(a, s, keys);
-            if (running) live[nlive++] = s;
+            if (running) live.push(s);
             if (watch && L + watch->every <= reported) {
                 reported = L;
                 watch->notify(watch->ctx, L);
             }
         }
+    }
+}
+
+#if defined(ZORBEL_X86_64_V3)
+template <class Keys>
+ZORBEL_TARGET_V3 void extract_overlapped_v3(typename Keys::Item* a, std::size_t count, Keys keys,
+                                            const FinalWatch* watch) {
+    extract_overlapped<PathCheckV3>(a, count, keys, watch);
+}
+#endif
+
+}  // namespace
+
+template <class Keys>
+void heap_extract(typename Keys::Item* a, std::size_t count, Keys keys, const FinalWatch* watch) {
+    if (count >= 2) {
+#if defined(ZORBEL_X86_64_V3)
+        if (have_x86_64_v3()) extract_overlapped_v3(a, count, keys, watch);
+        else
+#endif
+            extract_overlapped<PathCheck>(a, count, keys, watch);
     }
     if (watch) watch->notify(watch->ctx, 0);
 }
