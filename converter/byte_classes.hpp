@@ -87,6 +87,53 @@ inline ByteClasses classify_64_bytes(const char* p) {
 #endif
 }
 
+// The line feeds and the digits among 64 bytes (bit i for byte i), for counting the lines
+// that start with a digit.
+struct LineBytes {
+    std::uint64_t newline = 0;
+    std::uint64_t digit = 0;
+};
+
+inline LineBytes line_bytes_64_portable(const char* p) {
+    LineBytes m;
+    for (unsigned i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (p[i] == '\n') m.newline |= bit;
+        if (static_cast<unsigned char>(p[i] - '0') < 10) m.digit |= bit;
+    }
+    return m;
+}
+
+// Reads exactly 64 bytes from p.
+inline LineBytes line_bytes_64(const char* p) {
+#if defined(ZORBEL_BYTE_CLASSES_SSE2)
+    const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    LineBytes m;
+    for (unsigned i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i d = _mm_sub_epi8(x, zero);
+        const unsigned shift = 16 * i;
+        m.newline |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)))} << shift;
+        m.digit |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d)))}
+                   << shift;
+    }
+    return m;
+#elif defined(ZORBEL_BYTE_CLASSES_WASM)
+    const v128_t lf = wasm_i8x16_splat('\n'), zero = wasm_i8x16_splat('0'), nine = wasm_i8x16_splat(9);
+    LineBytes m;
+    for (unsigned i = 0; i < 4; ++i) {
+        const v128_t x = wasm_v128_load(p + 16 * i);
+        const unsigned shift = 16 * i;
+        m.newline |= std::uint64_t{static_cast<std::uint16_t>(wasm_i8x16_bitmask(wasm_i8x16_eq(x, lf)))} << shift;
+        m.digit |= std::uint64_t{static_cast<std::uint16_t>(wasm_i8x16_bitmask(wasm_u8x16_le(wasm_i8x16_sub(x, zero), nine)))}
+                   << shift;
+    }
+    return m;
+#else
+    return line_bytes_64_portable(p);
+#endif
+}
+
 // The number of bits set. The x86-64 baseline has no instruction for it and the compiler
 // would call a library routine; these few operations are cheaper.
 inline unsigned count_bits(std::uint64_t x) {

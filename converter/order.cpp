@@ -15,6 +15,7 @@
 #include "pipeline.hpp"
 #include "platform.hpp"
 #include "progress.hpp"
+#include "record_lines.hpp"
 #include "record_store.hpp"
 #include "relational.hpp"
 #include "zorbel.hpp"
@@ -52,13 +53,6 @@ std::size_t record_bound(const InputFile& in) {
     return size >= 0 ? static_cast<std::size_t>(size) / 2 + 1 : 0;
 }
 
-std::size_t count_record_lines(Span piece) {
-    std::size_t n = 0;
-    for_each_line(piece.begin, piece.end, [&](const char* ls, const char* le) {
-        if (line_has_cell(ls, le)) ++n;
-    });
-    return n;
-}
 
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
@@ -217,7 +211,7 @@ CountedBlock count_block(const InputFile& in, const char* b, const char* e, std:
     const unsigned parts = static_cast<std::size_t>(e - b) < kReadPiece ? 1 : worker_count();
     CountedBlock block{split_lines(b, e, parts), std::vector<std::size_t>(parts)};
     std::vector<std::size_t> counts(parts);
-    run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(block.pieces[t]); });
+    run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(block.pieces[t].begin, block.pieces[t].end); });
     for (unsigned t = 0; t < parts; ++t) {
         block.offsets[t] = count;
         count += counts[t];
@@ -300,7 +294,7 @@ bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& jo
     const char* e;
     while (in.next_block(b, e, kBlock)) {
         const Span piece{b, e};
-        const std::size_t here = count_record_lines(piece);
+        const std::size_t here = count_record_lines(piece.begin, piece.end);
         if (here > keys.count - count) return false;
         text_bytes += parse_record_lines(piece, sink, count);
         count += here;

@@ -6,6 +6,8 @@
 
 #include "byte_classes.hpp"
 #include "cells.hpp"
+#include "pipeline.hpp"
+#include "record_lines.hpp"
 
 namespace {
 
@@ -38,6 +40,11 @@ TEST(ByteClasses, VectorFormMatchesThePlainOne) {
         const zorbel::ByteClasses a = zorbel::classify_64_bytes(block);
         const zorbel::ByteClasses b = zorbel::classify_64_bytes_portable(block);
         expect_same(a, b, round);
+        if (::testing::Test::HasFatalFailure()) return;
+        const zorbel::LineBytes la = zorbel::line_bytes_64(block), lb = zorbel::line_bytes_64_portable(block);
+        ASSERT_EQ(la.newline, lb.newline) << round;
+        ASSERT_EQ(la.digit, lb.digit) << round;
+        ASSERT_EQ(lb.digit, b.digit) << round;
         if (::testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(b.comma | b.dot | b.digit | b.other, ~std::uint64_t{0}) << round;
         const std::uint64_t x = (std::uint64_t{rng()} << 32) | rng();
@@ -131,6 +138,52 @@ TEST(LineHasCell, OnlyDelimitersIsEmpty) {
     EXPECT_TRUE(has("."));
     EXPECT_TRUE(has(",\r,"));
     EXPECT_TRUE(has("0"));
+}
+
+// The count the readers of relational files size their work by: the lines with a cell, as
+// the line-by-line walk sees them, whatever the bytes and wherever a 64-byte block ends.
+TEST(RecordLines, CountAsTheLineByLineWalk) {
+    const auto walk = [](const std::string& text) {
+        std::size_t n = 0;
+        zorbel::for_each_line(text.data(), text.data() + text.size(), [&](const char* ls, const char* le) {
+            if (zorbel::line_has_cell(ls, le)) ++n;
+        });
+        return n;
+    };
+    const auto count = [](const std::string& text) {
+        return zorbel::count_record_lines(text.data(), text.data() + text.size());
+    };
+    struct Case {
+        std::string text;
+        std::size_t lines;
+    } cases[] = {
+        {"", 0},
+        {"1,2,3", 1},
+        {"1,2,3\n", 1},
+        {"\n\n1\n", 1},
+        {"\r\n", 0},
+        {"\r\r\n", 1},
+        {",\r,\n", 1},
+        {" ,;\n\t\n", 0},
+        {std::string("\0" "1\n", 3), 0},
+        {"a\nb\r\n", 2},
+        {std::string(63, ',') + "\n1", 1},
+        {std::string(63, ',') + "\n\n", 0},
+        {"5" + std::string(62, ',') + "\n7" + std::string(70, 'x'), 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(count(c.text), c.lines) << c.text;
+        EXPECT_EQ(walk(c.text), c.lines) << c.text;
+    }
+    std::mt19937 rng(11);
+    const char alphabet[] = "0123456789,,,\n\n\n\r ;.a";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(rng() % 300, ' ');
+        const unsigned kinds = 2 + rng() % (sizeof alphabet - 2);
+        for (char& ch : text) ch = alphabet[rng() % kinds];
+        if (round % 7 == 0 && !text.empty()) text[rng() % text.size()] = '\0';
+        ASSERT_EQ(count(text), walk(text)) << round;
+    }
 }
 
 }  // namespace
