@@ -53,7 +53,6 @@ bool CompactPlan::make_items(std::uint32_t* keys, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) keys[i] = by_key_[static_cast<std::uint32_t>(key_at(i) - lo)].next++;
     // Then the places, handed out from each group's start.
     for (std::uint64_t k = 0; k < range; ++k) by_key_[k].next = by_key_[k].end - counts[k];
-    file_position_ = SortRoom<std::uint32_t>(count);
     return true;
 }
 

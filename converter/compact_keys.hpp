@@ -12,25 +12,23 @@
 namespace zorbel {
 
 // What the compact items of a file's keys stand for. The records of one key keep their file
-// order in the item's low bits, so an item names its record by its place in key order; the
-// records' file positions are filled in by place, as the records are read.
+// order in the item's low bits, so an item names its record by its place in key order: the
+// records are stored at their places as they are read, and those of one key lie together.
 class CompactPlan {
 public:
     CompactItems keys() const { return CompactItems{shift_}; }
 
-    // The file position of the record an item stands for.
-    std::uint32_t record_of(std::uint32_t item) const {
-        return file_position_.data()[group_start_[item >> shift_] + (item & mask_)];
-    }
+    // The place in key order of the record an item stands for.
+    std::uint32_t place_of(std::uint32_t item) const { return group_start_[item >> shift_] + (item & mask_); }
 
-    // Gives the next place of `key`'s records, in file order, to the record at `position`;
-    // false when the key was not counted or more of its records come than were counted.
-    bool place_record(std::int32_t key, std::uint32_t position) {
+    // Hands out the next place of `key`'s records, in file order; false when the key was not
+    // counted or more of its records come than were counted.
+    bool next_place(std::int32_t key, std::uint32_t& place) {
         const std::uint64_t k = static_cast<std::uint64_t>(static_cast<std::int64_t>(key) - lowest_);
         if (k >= by_key_.size()) return false;
         Group& g = by_key_[k];
         if (g.next >= g.end) return false;
-        file_position_.data()[g.next++] = position;
+        place = g.next++;
         return true;
     }
 
@@ -50,7 +48,6 @@ private:
     std::int64_t lowest_ = 0;
     std::vector<std::uint32_t> group_start_;  // by rank
     std::vector<Group> by_key_;               // by key - lowest
-    SortRoom<std::uint32_t> file_position_;   // by place in key order
 };
 
 }  // namespace zorbel

@@ -278,17 +278,18 @@ bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got) {
     return whole;
 }
 
-// Reads the whole records of `in` again, on one processor, into room for `count` records,
-// and with `plan` tells it where each record stands in key order; true when they are as
-// many and have the keys the sort items were made from.
+// Reads the whole records of `in` again, on one processor, into room for `count` records:
+// in file order, or with `plan` each at its place in key order; true when they are as many
+// and have the keys the sort items were made from.
 bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& job, const RecordsRead& keys,
                         CompactPlan* plan, std::size_t& text_bytes) {
     if (!in.rewind()) return false;
     std::string_view header;
     in.next_line(header);
     constexpr std::size_t kBlock = std::size_t{4} << 20;
-    const RecordSink sink{records, nullptr, job};
+    std::vector<MatrixRecord> block_records;  // a block's records on their way to their places
     std::size_t count = 0;
+    std::uint64_t sum = 0;
     text_bytes = 0;
     const char* b;
     const char* e;
@@ -296,17 +297,24 @@ bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& jo
         const Span piece{b, e};
         const std::size_t here = count_record_lines(piece.begin, piece.end);
         if (here > keys.count - count) return false;
-        text_bytes += parse_record_lines(piece, sink, count);
+        MatrixRecord* parsed = records + count;
+        if (plan) {
+            if (block_records.size() < here) block_records.resize(here);
+            parsed = block_records.data();
+        }
+        text_bytes += parse_record_lines(piece, RecordSink{parsed, nullptr, job}, 0);
+        for (std::size_t k = 0; k < here; ++k) {
+            const std::int32_t key = key_of(parsed[k], job.key);
+            sum += key_mark(key, count + k);
+            std::uint32_t place;
+            if (plan) {
+                if (!plan->next_place(key, place)) return false;
+                records[place] = parsed[k];
+            }
+        }
         count += here;
     }
-    if (count != keys.count) return false;
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::int32_t key = key_of(records[i], job.key);
-        sum += key_mark(key, i);
-        if (plan && !plan->place_record(key, static_cast<std::uint32_t>(i))) return false;
-    }
-    return sum == keys.key_sum;
+    return count == keys.count && sum == keys.key_sum;
 }
 
 // Writes records [0, n) in the order given by at(i), formatting on every processor.
@@ -345,7 +353,8 @@ struct SortedRecords {
     const MatrixRecord& at(std::size_t i) const { return records[item_index(items[i])]; }
 };
 
-// The same with compact items, each naming a record by its place in key order.
+// The same with compact items, each naming a record by its place in key order, where the
+// records are stored.
 struct CompactSortedRecords {
     using Keys = CompactItems;
     const MatrixRecord* records;
@@ -353,7 +362,7 @@ struct CompactSortedRecords {
     std::size_t count;
     const CompactPlan* plan;
     Keys keys() const { return plan->keys(); }
-    const MatrixRecord& at(std::size_t i) const { return records[plan->record_of(items[i])]; }
+    const MatrixRecord& at(std::size_t i) const { return records[plan->place_of(items[i])]; }
 };
 
 // Writes the records that the extraction has put in their final places, from the end of

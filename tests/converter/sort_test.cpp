@@ -162,11 +162,16 @@ std::vector<double> compact_sort_order(const std::vector<MatrixRecord>& input, u
     for (std::size_t i = 0; i < n; ++i) items[i] = static_cast<std::uint32_t>(input[i].pu);
     zorbel::CompactPlan plan;
     if (!plan.make_items(items, n)) return {};
-    for (std::size_t i = 0; i < n; ++i) EXPECT_TRUE(plan.place_record(input[i].pu, static_cast<std::uint32_t>(i)));
+    std::vector<double> by_place(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t place = 0;
+        EXPECT_TRUE(plan.next_place(input[i].pu, place));
+        by_place[place] = input[i].amount;
+    }
     zorbel::heap_build(items, n, plan.keys(), workers);
     zorbel::heap_extract(items, n, plan.keys());
     std::vector<double> got;
-    for (std::size_t i = 0; i < n; ++i) got.push_back(input[plan.record_of(items[i])].amount);
+    for (std::size_t i = 0; i < n; ++i) got.push_back(by_place[plan.place_of(items[i])]);
     return got;
 }
 
@@ -203,11 +208,15 @@ TEST(CompactPlan, ItemsNameTheirRecords) {
     ASSERT_TRUE(plan.make_items(keys.data(), keys.size()));
     EXPECT_EQ(plan.keys().shift, 2u);
     EXPECT_EQ(keys, (std::vector<std::uint32_t>{4, 0, 5, 8, 1, 6}));
+    // Places in key order, each key's records in file order: -3 -3 5 5 5 7.
     const std::int32_t file[] = {5, -3, 5, 7, -3, 5};
-    for (std::uint32_t i = 0; i < 6; ++i) ASSERT_TRUE(plan.place_record(file[i], i));
-    for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(plan.record_of(keys[i]), i);
+    std::vector<std::uint32_t> places(6);
+    for (std::uint32_t i = 0; i < 6; ++i) ASSERT_TRUE(plan.next_place(file[i], places[i]));
+    EXPECT_EQ(places, (std::vector<std::uint32_t>{2, 0, 3, 5, 1, 4}));
+    for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(plan.place_of(keys[i]), places[i]);
     // Every place is taken: no key has room for one more record, and keys never counted have none.
-    for (std::int32_t key : {5, -3, 7, 6, -4, 8, INT32_MIN, INT32_MAX}) EXPECT_FALSE(plan.place_record(key, 0)) << key;
+    std::uint32_t place = 0;
+    for (std::int32_t key : {5, -3, 7, 6, -4, 8, INT32_MIN, INT32_MAX}) EXPECT_FALSE(plan.next_place(key, place)) << key;
 }
 
 TEST(CompactPlan, LeavesKeysThatNeedMoreRoomToTheWideItems) {
