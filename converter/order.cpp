@@ -53,7 +53,6 @@ std::size_t record_bound(const InputFile& in) {
     return size >= 0 ? static_cast<std::size_t>(size) / 2 + 1 : 0;
 }
 
-
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // A record's three fields in the order the line holds them.
@@ -306,11 +305,10 @@ bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& jo
         for (std::size_t k = 0; k < here; ++k) {
             const std::int32_t key = key_of(parsed[k], job.key);
             sum += key_mark(key, count + k);
+            if (!plan) continue;
             std::uint32_t place;
-            if (plan) {
-                if (!plan->next_place(key, place)) return false;
-                records[place] = parsed[k];
-            }
+            if (!plan->next_place(key, place)) return false;
+            records[place] = parsed[k];
         }
         count += here;
     }
