@@ -262,33 +262,25 @@ struct Sift {
     KeyOf<Keys> kv;
 };
 
-// One step of a sift-down whose moving item has key `kv`: the larger child of `hole` moves up
-// into it, and its position, the hole's new place, is returned; 0 (never a child) when the
-// moving item belongs in `hole`, which the caller then writes.
-template <class Keys>
-inline std::size_t next_hole(typename Keys::Item* a, std::size_t hole, std::size_t bottom, KeyOf<Keys> kv, Keys keys) {
-    std::size_t c = 2 * hole + 1;
-    if (c > bottom) return 0;
-    // Branch-free choice of the child (the second on equal keys): the comparison is a coin
-    // toss the predictor cannot learn. Position bottom + 1 always exists in the item array.
-    c += static_cast<std::size_t>((c < bottom) & (keys.key(a[c + 1]) >= keys.key(a[c])));
-    const typename Keys::Item moved = a[c];
-    if (kv >= keys.key(moved)) return 0;
-    a[hole] = moved;
-    prefetch(a + 4 * c + 3);
-    return c;
-}
-
 // One step of a sift-down; false once it has ended (the moving item written).
 template <class Keys>
 inline bool sift_step(typename Keys::Item* a, Sift<Keys>& s, Keys keys) {
-    const std::size_t c = next_hole(a, s.hole, s.bottom, s.kv, keys);
-    if (c == 0) {
+    std::size_t c = 2 * s.hole + 1;
+    if (c > s.bottom) {
         a[s.hole] = s.v;
         return false;
     }
+    // Branch-free choice of the child (the second on equal keys): the comparison is a coin
+    // toss the predictor cannot learn. Position bottom + 1 always exists in the item array.
+    c += static_cast<std::size_t>((c < s.bottom) & (keys.key(a[c + 1]) >= keys.key(a[c])));
+    if (s.kv >= keys.key(a[c])) {
+        a[s.hole] = s.v;
+        return false;
+    }
+    a[s.hole] = a[c];
     s.hole = c;
     ++s.depth;
+    prefetch(a + 4 * c + 3);
     return true;
 }
 
@@ -385,6 +377,7 @@ struct PathCheckV3 {
 template <class Check, class Keys>
 __attribute__((always_inline)) inline void extract_overlapped(typename Keys::Item* a, std::size_t count, Keys keys,
                                                               const FinalWatch* watch) {
+    using Item = typename Keys::Item;
     LiveSifts<Keys> live;
     std::size_t next = count - 1;  // the next extraction's position
     std::size_t reported = count;
@@ -398,13 +391,22 @@ __attribute__((always_inline)) inline void extract_overlapped(typename Keys::Ite
                 limit = d;
                 continue;
             }
+            // sift_step's step, written out again: shared through one function, the step's two
+            // ends were merged and told apart once more, and the extraction took 4 % longer.
             const std::size_t hole = live.hole[j];
-            const std::size_t c = next_hole(a, hole, live.bottom[j], live.kv[j], keys);
-            if (c != 0) {
-                live.hole[j] = static_cast<std::uint32_t>(c);
-                live.depth[j] = ++d;
-                limit = d;
-                continue;
+            const std::size_t bottom = live.bottom[j];
+            std::size_t c = 2 * hole + 1;
+            if (c <= bottom) {
+                c += static_cast<std::size_t>((c < bottom) & (keys.key(a[c + 1]) >= keys.key(a[c])));
+                const Item moved = a[c];
+                if (live.kv[j] < keys.key(moved)) {
+                    a[hole] = moved;
+                    live.hole[j] = static_cast<std::uint32_t>(c);
+                    live.depth[j] = ++d;
+                    prefetch(a + 4 * c + 3);
+                    limit = d;
+                    continue;
+                }
             }
             a[hole] = live.v[j];
             live.remove(i);
