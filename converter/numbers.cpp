@@ -15,8 +15,6 @@ namespace {
 
 using detail::kPairs;
 
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
 using detail::kPow10;
 
 inline char* write_text(char* out, const char* s) {

@@ -16,6 +16,8 @@ namespace zorbel {
 // written with all digits and six decimals), with room to spare.
 inline constexpr std::size_t kMaxNumberChars = 330;
 
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
 inline bool is_c_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }

@@ -53,8 +53,6 @@ std::size_t record_bound(const InputFile& in) {
     return size >= 0 ? static_cast<std::size_t>(size) / 2 + 1 : 0;
 }
 
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
 // A record's three fields in the order the line holds them.
 struct RecordFields {
     std::int32_t first = 0;
@@ -126,24 +124,22 @@ std::uint64_t parse_record_keys(Span piece, std::uint32_t* keys, const OrderJob&
         const char* p = s;
         std::uint32_t ids[2];
         const bool plain = read_plain_ids(p, e, ids);
-        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
-        const char* le = nl ? static_cast<const char*>(nl) : e;
+        const LineExtent line = line_extent(s, e);
         if (plain) {
             f.first = static_cast<std::int32_t>(ids[0]);
             f.second = static_cast<std::int32_t>(ids[1]);
         } else {
-            const char* ce = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
-            if (!line_has_cell(s, ce)) {
-                s = le + 1;
+            if (!line_has_cell(s, line.content_end)) {
+                s = line.next;
                 continue;
             }
-            read_general_fields(s, ce, 2, f);
+            read_general_fields(s, line.content_end, 2, f);
         }
         const std::int32_t key = key_of(make_record(f, job.fields), job.key);
         keys[index] = static_cast<std::uint32_t>(key);
         sum += key_mark(key, index);
         ++index;
-        s = le + 1;
+        s = line.next;
     }
     return sum;
 }
@@ -167,14 +163,12 @@ std::size_t parse_record_lines(Span piece, const RecordSink& sink, std::size_t i
             emit(f);
             continue;
         }
-        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
-        const char* le = nl ? static_cast<const char*>(nl) : e;
-        const char* ce = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
-        if (line_has_cell(s, ce)) {
-            read_general_fields(s, ce, 3, f);
+        const LineExtent line = line_extent(s, e);
+        if (line_has_cell(s, line.content_end)) {
+            read_general_fields(s, line.content_end, 3, f);
             emit(f);
         }
-        s = le + 1;
+        s = line.next;
     }
     return text;
 }

@@ -65,16 +65,27 @@ struct Span {
 // Cuts [b, e) of whole lines into `parts` pieces of whole lines, in order.
 std::vector<Span> split_lines(const char* b, const char* e, unsigned parts);
 
+// The line that starts at s, in [s, e): where its text ends, the line end (LF, CR LF)
+// removed, and where the next line starts (past e when it was the last).
+struct LineExtent {
+    const char* content_end;
+    const char* next;
+};
+
+inline LineExtent line_extent(const char* s, const char* e) {
+    const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
+    const char* le = nl ? static_cast<const char*>(nl) : e;
+    // Only a CR directly before the LF belongs to the line end.
+    return {(nl && le > s && le[-1] == '\r') ? le - 1 : le, le + 1};
+}
+
 // Calls line(begin, end) for each line of the span, the line end (LF, CR LF) removed.
 template <class F>
 void for_each_line(const char* s, const char* e, F&& line) {
     while (s < e) {
-        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(e - s));
-        const char* le = nl ? static_cast<const char*>(nl) : e;
-        // Only a CR directly before the LF belongs to the line end.
-        const char* content_end = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
-        line(s, content_end);
-        s = le + 1;
+        const LineExtent l = line_extent(s, e);
+        line(s, l.content_end);
+        s = l.next;
     }
 }
 

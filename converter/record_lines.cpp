@@ -1,23 +1,16 @@
 #include "record_lines.hpp"
 
-#include <cstring>
-
 #include "byte_classes.hpp"
 #include "cells.hpp"
+#include "numbers.hpp"
+#include "pipeline.hpp"
 
 namespace zorbel {
 
 namespace {
 
 // Whether the line that starts at `s` holds a cell.
-bool line_at_has_cell(const char* s, const char* end) {
-    const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(end - s));
-    const char* le = nl ? static_cast<const char*>(nl) : end;
-    const char* content_end = (nl && le > s && le[-1] == '\r') ? le - 1 : le;
-    return line_has_cell(s, content_end);
-}
-
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool line_at_has_cell(const char* s, const char* end) { return line_has_cell(s, line_extent(s, end).content_end); }
 
 }  // namespace
 
