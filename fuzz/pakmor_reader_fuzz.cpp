@@ -35,7 +35,7 @@ namespace {
 class NullPlatform : public forms::Platform {
  public:
   void informationBox(const std::string&, const std::string&) override {}
-  bool confirmationBox(const std::string&) override { return false; }
+  bool confirmationBox(const std::string&, forms::DefaultAnswer) override { return false; }
   void errorBox(const std::string&, const std::string&) override {}
   std::optional<std::string> runFileDialog(const forms::FileDialogRequest&) override { return std::nullopt; }
   void showModal(forms::Window& window) override { window.close(); }

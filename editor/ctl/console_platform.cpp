@@ -9,7 +9,7 @@ void ConsolePlatform::informationBox(const std::string&, const std::string& text
   sink_(text);
 }
 
-bool ConsolePlatform::confirmationBox(const std::string& text) {
+bool ConsolePlatform::confirmationBox(const std::string& text, forms::DefaultAnswer) {
   sink_(text + " No");
   return false;
 }

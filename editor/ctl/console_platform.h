@@ -27,7 +27,7 @@ class ConsolePlatform : public forms::Platform {
 
   void informationBox(const std::string& title, const std::string& text) override;
   // No command expects a question; it is told and answered No, which keeps everything as it is.
-  bool confirmationBox(const std::string& text) override;
+  bool confirmationBox(const std::string& text, forms::DefaultAnswer defaultAnswer) override;
   void errorBox(const std::string& title, const std::string& text) override;
   std::optional<std::string> runFileDialog(const forms::FileDialogRequest& request) override;
   void showModal(forms::Window& window) override;

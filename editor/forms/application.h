@@ -19,7 +19,9 @@ class Application {
   void dispatch(const std::function<void()>& action);
   void showError(const std::string& message);
   void informationBox(const std::string& text) { platform_.informationBox(title_, text); }
-  bool confirmationBox(const std::string& text) { return platform_.confirmationBox(text); }
+  bool confirmationBox(const std::string& text, DefaultAnswer defaultAnswer = DefaultAnswer::Yes) {
+    return platform_.confirmationBox(text, defaultAnswer);
+  }
 
  private:
   Platform& platform_;

@@ -26,13 +26,16 @@ struct FileDialogRequest {
   std::string initialDirectory;  // empty: the dialog's own choice
 };
 
+// The button a confirmation box starts on, which Enter presses; Escape always answers No.
+enum class DefaultAnswer { Yes, No };
+
 class Platform {
  public:
   virtual ~Platform() = default;
   // A text and an OK button, titled with the application's title.
   virtual void informationBox(const std::string& title, const std::string& text) = 0;
   // A text, a question icon, Yes and No, titled "Confirm". True for Yes.
-  virtual bool confirmationBox(const std::string& text) = 0;
+  virtual bool confirmationBox(const std::string& text, DefaultAnswer defaultAnswer) = 0;
   // A stop icon and OK; the text is already in its shown form (see ErrorBoxText).
   virtual void errorBox(const std::string& title, const std::string& text) = 0;
   // The chosen file's full path, or nothing when the user cancels.

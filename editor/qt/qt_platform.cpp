@@ -72,9 +72,10 @@ void QtPlatform::informationBox(const std::string& title, const std::string& tex
   runBox(dialogParent(), QMessageBox::NoIcon, title, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool QtPlatform::confirmationBox(const std::string& text) {
-  return runBox(dialogParent(), QMessageBox::Question, "Confirm", text, QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::Yes, QMessageBox::No) == QMessageBox::Yes;
+bool QtPlatform::confirmationBox(const std::string& text, forms::DefaultAnswer defaultAnswer) {
+  const auto start = defaultAnswer == forms::DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes;
+  return runBox(dialogParent(), QMessageBox::Question, "Confirm", text, QMessageBox::Yes | QMessageBox::No, start,
+                QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtPlatform::errorBox(const std::string& title, const std::string& text) {

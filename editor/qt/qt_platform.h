@@ -16,7 +16,7 @@ class WindowView;
 class QtPlatform : public forms::Platform {
  public:
   void informationBox(const std::string& title, const std::string& text) override;
-  bool confirmationBox(const std::string& text) override;
+  bool confirmationBox(const std::string& text, forms::DefaultAnswer defaultAnswer) override;
   void errorBox(const std::string& title, const std::string& text) override;
   std::optional<std::string> runFileDialog(const forms::FileDialogRequest& request) override;
   void showModal(forms::Window& window) override;

@@ -10,6 +10,13 @@
 #include "ui/Unit1.h"
 #include "ui/fWarning.h"
 
+namespace {
+
+// A question whose Yes throws work away starts on No, so that Enter keeps the work.
+constexpr forms::DefaultAnswer kKeepWork = forms::DefaultAnswer::No;
+
+}  // namespace
+
 Tmain::Tmain(forms::Application& app) : forms::Window(&app, "main") { buildLayout(); }
 
 Tmain::~Tmain() = default;
@@ -55,7 +62,7 @@ void Tmain::FormCreate() {
 
 void Tmain::Button1Click() {
   // A read overwrites every control, so unsaved changes are not dropped without a question.
-  if (ButtonSave->enabled() && !application()->confirmationBox("Load without saving changes?")) return;
+  if (ButtonSave->enabled() && !application()->confirmationBox("Load without saving changes?", kKeepWork)) return;
   if (!OpenDialog1->execute()) return;
   filename = OpenDialog1->fileName();
   readCurrentStyle();
@@ -107,12 +114,12 @@ void Tmain::ButtonSaveAsClick() {
 }
 
 void Tmain::Button3Click() {
-  if (ButtonSave->enabled() && !application()->confirmationBox("Exit without saving changes?")) return;
+  if (ButtonSave->enabled() && !application()->confirmationBox("Exit without saving changes?", kKeepWork)) return;
   close();
 }
 
 bool Tmain::closeQuery() {
-  return !ButtonSave->enabled() || application()->confirmationBox("Exit without saving changes?");
+  return !ButtonSave->enabled() || application()->confirmationBox("Exit without saving changes?", kKeepWork);
 }
 
 void Tmain::ButtonTarselClick() {

@@ -608,7 +608,7 @@
 
   const ICONS = {information: 'i', confirmation: '?', error: '\u00d7'};
 
-  page.messageBox = (kind, title, text) => new Promise((resolve) => {
+  page.messageBox = (kind, title, text, defaultNo) => new Promise((resolve) => {
     const box = el('div', `pk-box pk-box-${kind}`, editorHost);
     box.setAttribute('role', kind === 'information' ? 'dialog' : 'alertdialog');
     box.setAttribute('aria-modal', 'true');
@@ -631,7 +631,9 @@
       return b;
     };
     const first = kind === 'confirmation' ? make('Yes', true) : make('OK', true);
-    if (kind === 'confirmation') make('No', false);
+    // The button that starts with the focus is the one Enter presses.
+    const start = kind === 'confirmation' && make('No', false);
+    const focused = defaultNo ? start : first;
     box.addEventListener('keydown', (e) => {
       if (e.key === 'Escape') {
         e.preventDefault();
@@ -646,7 +648,7 @@
     pushLayer('box', title, box);
     dragBy(bar, box);
     centre(box);
-    first.focus();
+    focused.focus();
   });
 
   // Over the window in front of the editor (the main window unless a modal one is up).

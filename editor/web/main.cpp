@@ -116,7 +116,7 @@ class Host {
   void startIn(const std::string& folder) {
     bool go = platform_.modalDepth() == 0;
     if (go && program_ && !ended_ && program_->main->ButtonSave->enabled())
-      go = platform_.confirmationBox("Exit without saving changes?");
+      go = platform_.confirmationBox("Exit without saving changes?", forms::DefaultAnswer::No);
     if (go && ::chdir(folder.c_str()) != 0) go = false;
     pakmor_web::page::Reply(go ? "{\"started\":true}" : "{\"started\":false}");
     if (!go) return;

@@ -29,9 +29,11 @@ EM_ASYNC_JS(char*, pk_next_event, (), {
   stringToUTF8(text, out, size);
   return out;
 });
-EM_ASYNC_JS(int, pk_message_box, (const char* kind, const char* title, const char* text), {
+EM_ASYNC_JS(int, pk_message_box, (const char* kind, const char* title, const char* text, int defaultNo), {
   try {
-    return (await PakmorPage.messageBox(UTF8ToString(kind), UTF8ToString(title), UTF8ToString(text))) ? 1 : 0;
+    return (await PakmorPage.messageBox(UTF8ToString(kind), UTF8ToString(title), UTF8ToString(text), defaultNo !== 0))
+               ? 1
+               : 0;
   } catch (e) {
     console.error(e);
     return 0;
@@ -82,8 +84,8 @@ void HideWindow(const std::string& window) { pk_hide_window(window.c_str()); }
 void RemoveWindow(const std::string& window) { pk_remove_window(window.c_str()); }
 void ProgramEnded() { pk_program_ended(); }
 std::string NextEvent() { return Take(pk_next_event()); }
-bool MessageBox(const char* kind, const std::string& title, const std::string& text) {
-  return pk_message_box(kind, title.c_str(), text.c_str()) != 0;
+bool MessageBox(const char* kind, const std::string& title, const std::string& text, bool defaultNo) {
+  return pk_message_box(kind, title.c_str(), text.c_str(), defaultNo ? 1 : 0) != 0;
 }
 std::optional<std::string> FileDialog(const std::string& requestJson) {
   char* path = pk_file_dialog(requestJson.c_str());

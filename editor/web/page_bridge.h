@@ -19,7 +19,8 @@ void ProgramEnded();
 // Waits for a person's next action, encoded as fields separated by the unit separator.
 std::string NextEvent();
 // Waits for the box's button: kind "information", "confirmation" or "error"; true for Yes or OK.
-bool MessageBox(const char* kind, const std::string& title, const std::string& text);
+// A confirmation with defaultNo starts on No, so that Enter answers No.
+bool MessageBox(const char* kind, const std::string& title, const std::string& text, bool defaultNo = false);
 // Waits for the file dialog; the chosen file's full path, or nothing on Cancel.
 std::optional<std::string> FileDialog(const std::string& requestJson);
 // Waits while the page writes the written file's bytes to the place the target stands for (the

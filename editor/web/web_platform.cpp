@@ -16,7 +16,9 @@ void WebPlatform::informationBox(const std::string& title, const std::string& te
   page::MessageBox("information", title, text);
 }
 
-bool WebPlatform::confirmationBox(const std::string& text) { return page::MessageBox("confirmation", "Confirm", text); }
+bool WebPlatform::confirmationBox(const std::string& text, forms::DefaultAnswer defaultAnswer) {
+  return page::MessageBox("confirmation", "Confirm", text, defaultAnswer == forms::DefaultAnswer::No);
+}
 
 void WebPlatform::errorBox(const std::string& title, const std::string& text) {
   page::MessageBox("error", title, text);

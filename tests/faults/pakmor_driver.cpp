@@ -17,7 +17,7 @@ namespace {
 class NullPlatform : public forms::Platform {
  public:
   void informationBox(const std::string&, const std::string& text) override { std::printf("info: %s\n", text.c_str()); }
-  bool confirmationBox(const std::string&) override { return false; }
+  bool confirmationBox(const std::string&, forms::DefaultAnswer) override { return false; }
   void errorBox(const std::string&, const std::string& text) override { std::printf("error box: %s\n", text.c_str()); }
   std::optional<std::string> runFileDialog(const forms::FileDialogRequest&) override { return std::nullopt; }
   void showModal(forms::Window& window) override { window.close(); }

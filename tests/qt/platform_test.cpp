@@ -36,12 +36,12 @@ TEST(QtPlatform, BoxesCarryTheirTitlesIconsButtonsAndPlainText) {
        {"Pakmor", "Warning: <b>not</b> bold", QMessageBox::NoIcon, Buttons{QMessageBox::Ok}},
        false},
       {"confirmation, Yes",
-       [&] { return platform.confirmationBox("Exit without saving changes?"); },
+       [&] { return platform.confirmationBox("Exit without saving changes?", forms::DefaultAnswer::No); },
        QMessageBox::Yes,
        {"Confirm", "Exit without saving changes?", QMessageBox::Question, Buttons{QMessageBox::Yes, QMessageBox::No}},
        true},
       {"confirmation, No",
-       [&] { return platform.confirmationBox("String"); },
+       [&] { return platform.confirmationBox("String", forms::DefaultAnswer::Yes); },
        QMessageBox::No,
        {"Confirm", "String", QMessageBox::Question, Buttons{QMessageBox::Yes, QMessageBox::No}},
        false},
@@ -70,12 +70,20 @@ TEST(QtPlatform, BoxesCarryTheirTitlesIconsButtonsAndPlainText) {
   }
 }
 
-TEST(QtPlatform, KeyboardAnswersTheConfirmationWithYesOnEnterAndNoOnEscape) {
+TEST(QtPlatform, EnterPressesTheDefaultAnswerAndEscapeAnswersNo) {
   pakmor_qt::QtPlatform platform;
-  for (auto [key, expected] : {std::pair{Qt::Key_Return, true}, std::pair{Qt::Key_Escape, false}}) {
+  using forms::DefaultAnswer;
+  struct Case {
+    DefaultAnswer start;
+    Qt::Key key;
+    bool answer;
+  };
+  for (const Case& c : {Case{DefaultAnswer::Yes, Qt::Key_Return, true}, Case{DefaultAnswer::Yes, Qt::Key_Escape, false},
+                        Case{DefaultAnswer::No, Qt::Key_Return, false}, Case{DefaultAnswer::No, Qt::Key_Escape, false}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.start)) + " " + std::to_string(c.key));
     ModalDriver driver;
-    driver.then([key = key](QWidget* w) { QTest::keyClick(w, key); });
-    EXPECT_EQ(platform.confirmationBox("Exit without saving changes?"), expected);
+    driver.then([key = c.key](QWidget* w) { QTest::keyClick(w, key); });
+    EXPECT_EQ(platform.confirmationBox("Exit without saving changes?", c.start), c.answer);
     EXPECT_TRUE(driver.unexpected().empty());
   }
 }

@@ -24,6 +24,7 @@ class ScriptedPlatform : public forms::Platform {
  public:
   std::vector<ShownBox> boxes;                          // every box shown, in order
   std::deque<bool> confirmations;                       // answers to confirmation boxes (Yes = true)
+  std::vector<forms::DefaultAnswer> confirmationDefaults;  // the button each confirmation box started on
   std::deque<std::optional<std::string>> fileChoices;   // answers to file dialogs (nullopt = Cancel)
   std::vector<forms::FileDialogRequest> dialogs;        // every file dialog run, in order
   std::deque<std::function<void(forms::Window&)>> modalScripts;  // what the user does in a modal window
@@ -35,8 +36,9 @@ class ScriptedPlatform : public forms::Platform {
   void informationBox(const std::string& title, const std::string& text) override {
     boxes.push_back({ShownBox::Kind::Information, title, text});
   }
-  bool confirmationBox(const std::string& text) override {
+  bool confirmationBox(const std::string& text, forms::DefaultAnswer defaultAnswer) override {
     boxes.push_back({ShownBox::Kind::Confirmation, "Confirm", text});
+    confirmationDefaults.push_back(defaultAnswer);
     if (confirmations.empty()) throw std::logic_error("unexpected confirmation box: " + text);
     bool answer = confirmations.front();
     confirmations.pop_front();

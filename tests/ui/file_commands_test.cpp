@@ -314,6 +314,32 @@ TEST_F(Commands, ExitAsksOnlyWithUnsavedChanges) {
   EXPECT_FALSE(quiet.main->shown());
 }
 
+// Enter answers the box's default: the questions whose Yes throws the changes away start on No.
+TEST_F(Commands, QuestionsThatDiscardChangesStartOnNo) {
+  using forms::DefaultAnswer;
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    DefaultAnswer start;
+  };
+  const std::vector<Case> cases = {
+      {"Load", [&] { m.Button1->userClick(); }, DefaultAnswer::No},
+      {"Exit", [&] { m.Button3->userClick(); }, DefaultAnswer::No},
+      {"close box", [&] { m.userClose(); }, DefaultAnswer::No},
+      {"hidden Tarsel button", [&] { m.ButtonTarsel->click(); }, DefaultAnswer::Yes},
+  };
+  startEdited();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.confirmations.push_back(false);
+    platform.confirmationDefaults.clear();
+    c.act();
+    EXPECT_EQ(platform.confirmationDefaults, std::vector<DefaultAnswer>{c.start});
+    EXPECT_TRUE(m.shown());
+  }
+  takeBoxes();
+}
+
 TEST_F(Commands, CloseBoxAsksLikeExit) {
   startEdited();
   platform.confirmations.push_back(false);

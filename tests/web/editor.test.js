@@ -379,7 +379,7 @@ test('the warning window lists the missing keywords beside the main window, whic
   await page.close();
 });
 
-test('Exit answered Yes ends the program; a box keeps the window behind it from any click', async () => {
+test('Exit starts on No (Enter and Escape keep the work), answered Yes ends the program; a box keeps the window behind it from any click', async () => {
   const page = await editorPage();
   await openFolderWith(page, FIXTURES.example);
   await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
@@ -393,6 +393,18 @@ test('Exit answered Yes ends the program; a box keeps the window behind it from 
   }));
   assert.deepEqual((await settle(page)).layers, ['box']);
   await page.screenshot({path: path.join(SHOTS, 'exit-question.png')});
+  for (const key of ['Enter', 'Escape']) {
+    if (key !== 'Enter') {
+      await page.click(control('main', 'Button3'));
+      await page.waitForSelector('.pk-box-confirmation');
+    }
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'No', 'the box starts on No');
+    await page.keyboard.press(key);
+    assert.deepEqual((await settle(page)).layers, [], `${key} answers the box`);
+    assert.equal(await page.$eval('[data-window="main"]', (e) => e.hidden), false, `${key} keeps the window`);
+  }
+  await page.click(control('main', 'Button3'));
+  await page.waitForSelector('.pk-box-confirmation');
   await clickBoxButton(page, '.pk-box-confirmation', 'Yes');
   await page.waitForSelector('[data-window="main"][hidden]');
   await page.close();
