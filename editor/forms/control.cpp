@@ -72,6 +72,18 @@ void Control::userAction(const std::function<void()>& action) {
     w->application()->dispatch(action);
   else
     action();
+  if (w) w->endOfEvent();
+}
+
+void Control::focus() {
+  for (Control* c = this; c->parent_; c = c->parent_) {
+    if (c->kind_ != Kind::TabSheet || c->parent_->kind_ != Kind::PageControl) continue;
+    auto& pages = static_cast<PageControl&>(*c->parent_);
+    const std::vector<TabSheet*> sheets = pages.pages();
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+      if (sheets[i] == c) pages.setActivePage(static_cast<int>(i));
+  }
+  notify(Property::Focus);
 }
 
 void Control::setEnabled(bool on) {

@@ -22,7 +22,8 @@ const char* KindName(Kind kind);
 // What changed, so that a view updates only that.
 enum class Property {
   Caption, Text, Enabled, Visible, ReadOnly, Checked, ItemIndex, Items,
-  Hint, ShowHint, Font, Bounds, TabOrder, ActivePage, Directory, Highlight
+  Hint, ShowHint, Font, Bounds, TabOrder, ActivePage, Directory, Highlight,
+  Focus  // no state: a request that the view put the keyboard focus in the control
 };
 // clang-format on
 
@@ -96,6 +97,10 @@ class Control {
 
   // Enabled and visible here and in every parent: what a user can act on.
   bool canAct() const;
+
+  // Takes the person to this control: each page that holds it becomes its page control's
+  // active page, and the view puts the keyboard focus in it.
+  void focus();
 
  protected:
   void notify(Property p);

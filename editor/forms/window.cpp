@@ -1,5 +1,7 @@
 #include "forms/window.h"
 
+#include <utility>
+
 #include "forms/application.h"
 
 namespace forms {
@@ -23,6 +25,20 @@ bool Window::userShortcut(const std::string& keys) {
   return false;
 }
 
+FocusOnError::~FocusOnError() {
+  if (std::uncaught_exceptions() > errors_)
+    if (Window* w = control_.window()) w->focusAfterEvent(control_);
+}
+
+void Window::focusAfterEvent(Control& control) {
+  if (!focusAfterEvent_) focusAfterEvent_ = &control;
+}
+
+void Window::endOfEvent() {
+  Control* target = std::exchange(focusAfterEvent_, nullptr);
+  if (target) target->focus();
+}
+
 void Window::propertyChanged(Control& control, Property property) {
   if (onPropertyChanged) onPropertyChanged(control, property);
 }
@@ -43,6 +59,7 @@ void Window::showFirst() {
     onShow();
   setShown(true);
   if (app_) app_->platform().showNonModal(*this);
+  endOfEvent();
 }
 
 void Window::show() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,20 @@
 namespace forms {
 
 class Application;
+
+// While it lives, an error that leaves its scope marks the control as the one to take the person
+// to after the error box (Window::focusAfterEvent). It catches nothing.
+class FocusOnError {
+ public:
+  explicit FocusOnError(Control& control) : control_(control), errors_(std::uncaught_exceptions()) {}
+  ~FocusOnError();
+  FocusOnError(const FocusOnError&) = delete;
+  FocusOnError& operator=(const FocusOnError&) = delete;
+
+ private:
+  Control& control_;
+  int errors_;
+};
 
 class Window : public CaptionedControl {
  public:
@@ -55,6 +70,13 @@ class Window : public CaptionedControl {
   void close();      // hides the window; a modal show returns
   void userClose();  // the close box: asks onCloseQuery, then closes
 
+  // The control whose value the running event found wrong, to take the person to once the event
+  // has ended (after its boxes); the first one marked in an event counts.
+  void focusAfterEvent(Control& control);
+  // Called when a person's action (or the show at start) has ended: takes the person to the
+  // control marked, if any.
+  void endOfEvent();
+
   // Called by controls on this window when a property changes; the view listens here.
   void propertyChanged(Control& control, Property property);
   std::function<void(Control&, Property)> onPropertyChanged;
@@ -65,6 +87,7 @@ class Window : public CaptionedControl {
   void setShown(bool on);
   Application* app_;
   std::vector<Shortcut> shortcuts_;
+  Control* focusAfterEvent_ = nullptr;
   bool fixedScreenPosition_ = false;
   bool shown_ = false;
   bool modal_ = false;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QKeySequence>
 #include <QRadioButton>
 #include <QScreen>
@@ -129,6 +130,15 @@ void WindowView::apply(forms::Control& control, Property property) {
       applyHints(control);  // a parent's setting reaches its children's hints
       break;
     case Property::TabOrder: rebuildTabOrder(); break;
+    case Property::Focus: {
+      // As the Tab key would: an edit box's text is selected, ready to be typed over.
+      // The window may be inactive behind a box that is closing, where no focus event comes.
+      const std::vector<QWidget*> stops = b->focusStops();
+      if (stops.empty()) break;
+      stops.front()->setFocus(Qt::TabFocusReason);
+      if (auto* line = qobject_cast<QLineEdit*>(stops.front())) line->selectAll();
+      break;
+    }
     default: {
       const QSignalBlocker block(b->widget());
       b->mirror(property);

@@ -30,10 +30,19 @@ forms::Platform& Tmain::platform() { return application()->platform(); }
 
 char Tmain::decimalSeparator() { return platform().decimalSeparator(); }
 
-std::int32_t Tmain::intOf(const forms::Edit& box) { return params::StrToInt(box.text()); }
+std::int32_t Tmain::intOf(forms::Edit& box) {
+  const forms::FocusOnError mark(box);
+  return params::StrToInt(box.text());
+}
 
-double Tmain::realOf(const forms::Edit& box) {
-  return params::ToDouble(params::StrToFloat(box.text(), decimalSeparator()));
+long double Tmain::extendedOf(forms::Edit& box) {
+  const forms::FocusOnError mark(box);
+  return params::StrToFloat(box.text(), decimalSeparator());
+}
+
+double Tmain::realOf(forms::Edit& box) {
+  const forms::FocusOnError mark(box);
+  return params::ToDouble(extendedOf(box));
 }
 
 void Tmain::readCurrentStyle() {
@@ -141,18 +150,15 @@ void Tmain::NumbersChanged() { ButtonSave->setEnabled(true); }
 
 bool Tmain::CheckChoice() {
   int errors = 0;
-  if (params::StrToFloat(Edit3->text(), decimalSeparator()) < 0) {
-    application()->informationBox("Boundary modifier must be greater than or equal to 0");
+  // After the boxes, the person is taken to the first box refused.
+  auto refuse = [this, &errors](forms::Edit& box, const char* text) {
+    application()->informationBox(text);
+    focusAfterEvent(box);
     ++errors;
-  }
-  if (intOf(*Edit5) < 0) {
-    application()->informationBox("Number of Iterations must be an integer 0 or greater");
-    ++errors;
-  }
-  if (intOf(*Edit11) < 0) {
-    application()->informationBox("repeat runs should be at least 0");
-    ++errors;
-  }
+  };
+  if (extendedOf(*Edit3) < 0) refuse(*Edit3, "Boundary modifier must be greater than or equal to 0");
+  if (intOf(*Edit5) < 0) refuse(*Edit5, "Number of Iterations must be an integer 0 or greater");
+  if (intOf(*Edit11) < 0) refuse(*Edit11, "repeat runs should be at least 0");
   if (errors > 0) {
     application()->informationBox(std::to_string(errors) + " errors must be corrected before saving.");
     return false;

@@ -270,9 +270,11 @@ class Tmain : public forms::Window {
   void saveCurrentFile();  // Save, and the hidden button's save
   bool closeQuery();       // the close box
 
-  // Text-to-number rules of the edit boxes (the regional separator) and of the freeform reader.
-  std::int32_t intOf(const forms::Edit& box);
-  double realOf(const forms::Edit& box);
+  // Text-to-number rules of the edit boxes (the regional separator); a box whose text is refused
+  // is the one the person is taken to after the error box.
+  std::int32_t intOf(forms::Edit& box);
+  long double extendedOf(forms::Edit& box);
+  double realOf(forms::Edit& box);
 
   TfrmWarning* frmWarning_ = nullptr;
   TFdir* Fdir_ = nullptr;

@@ -463,6 +463,13 @@
         row.addEventListener('dblclick', () => userEvent(c.win, c.name, 'open', i));
       });
     },
+    focus(c) {
+      // As the Tab key would: an edit box's text is selected, ready to be typed over.
+      const target = c.kind === 'radiogroup' ? (c.buttons[Math.max(0, c.index)] || {}).input : c.focus;
+      if (!target) return;
+      target.focus({preventScroll: true});
+      if (target.select) target.select();
+    },
     highlight(c, v) {
       c.highlight = v;
       [...c.root.children].forEach((row, i) => row.classList.toggle('pk-selected', i === v));

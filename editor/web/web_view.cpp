@@ -176,6 +176,7 @@ void WebView::apply(forms::Control& c, Property property) {
       }
       break;
     case Property::TabOrder: sendTabChain(); break;
+    case Property::Focus: send(c, "focus", "true"); break;
     case Property::ActivePage:
       if (c.kind() == Kind::PageControl)
         send(c, "activePage", std::to_string(static_cast<forms::PageControl&>(c).activePage()));

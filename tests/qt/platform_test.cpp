@@ -78,8 +78,9 @@ TEST(QtPlatform, EnterPressesTheDefaultAnswerAndEscapeAnswersNo) {
     Qt::Key key;
     bool answer;
   };
-  for (const Case& c : {Case{DefaultAnswer::Yes, Qt::Key_Return, true}, Case{DefaultAnswer::Yes, Qt::Key_Escape, false},
-                        Case{DefaultAnswer::No, Qt::Key_Return, false}, Case{DefaultAnswer::No, Qt::Key_Escape, false}}) {
+  for (const Case& c :
+       {Case{DefaultAnswer::Yes, Qt::Key_Return, true}, Case{DefaultAnswer::Yes, Qt::Key_Escape, false},
+        Case{DefaultAnswer::No, Qt::Key_Return, false}, Case{DefaultAnswer::No, Qt::Key_Escape, false}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.start)) + " " + std::to_string(c.key));
     ModalDriver driver;
     driver.then([key = c.key](QWidget* w) { QTest::keyClick(w, key); });

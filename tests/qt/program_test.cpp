@@ -331,6 +331,31 @@ TEST_F(Program, ABadNumberOnSaveShowsTheErrorBoxAndWritesNothing) {
   EXPECT_TRUE(driver.unexpected().empty());
 }
 
+// Saved from another page, a wrong value's error box is followed by its page and its box, with
+// the keyboard focus there and the wrong text selected for typing over.
+TEST_F(Program, AfterTheErrorBoxTheWindowShowsTheBoxAtFaultWithTheFocus) {
+  start();
+  showPage(m().h);
+  auto* box = w<QLineEdit>(m().Edit19);
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, "x1");
+  showPage(m().TabSheet1);
+  std::vector<SeenBox> seen;
+  ModalDriver driver;
+  driver.box(QMessageBox::Ok, &seen);
+  QTest::keyClick(mainView.get(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(driver.allStepsRan());
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "'x1' is not a valid floating point value.");
+  QApplication::processEvents();
+  EXPECT_EQ(w<QTabWidget>(m().PageControl1)->currentWidget(), w(m().h));
+  EXPECT_EQ(mainView->focusWidget(), box);
+  EXPECT_EQ(box->text(), "x1");
+  EXPECT_EQ(box->selectedText(), "x1");
+  EXPECT_TRUE(driver.unexpected().empty());
+}
+
 TEST_F(Program, TheChooserAndTheFileDialogFillTheInputBoxes) {
   start();
   showPage(m().TabSheet6);

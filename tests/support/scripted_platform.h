@@ -22,14 +22,14 @@ struct ShownBox {
 
 class ScriptedPlatform : public forms::Platform {
  public:
-  std::vector<ShownBox> boxes;                          // every box shown, in order
-  std::deque<bool> confirmations;                       // answers to confirmation boxes (Yes = true)
-  std::vector<forms::DefaultAnswer> confirmationDefaults;  // the button each confirmation box started on
-  std::deque<std::optional<std::string>> fileChoices;   // answers to file dialogs (nullopt = Cancel)
-  std::vector<forms::FileDialogRequest> dialogs;        // every file dialog run, in order
+  std::vector<ShownBox> boxes;                                   // every box shown, in order
+  std::deque<bool> confirmations;                                // answers to confirmation boxes (Yes = true)
+  std::vector<forms::DefaultAnswer> confirmationDefaults;        // the button each confirmation box started on
+  std::deque<std::optional<std::string>> fileChoices;            // answers to file dialogs (nullopt = Cancel)
+  std::vector<forms::FileDialogRequest> dialogs;                 // every file dialog run, in order
   std::deque<std::function<void(forms::Window&)>> modalScripts;  // what the user does in a modal window
-  std::vector<std::string> modalShown;                  // names of the windows shown modally
-  std::vector<std::string> nonModalShown;               // names of the windows shown without blocking
+  std::vector<std::string> modalShown;                           // names of the windows shown modally
+  std::vector<std::string> nonModalShown;                        // names of the windows shown without blocking
   std::string cwd = "/";
   char separator = '.';
 

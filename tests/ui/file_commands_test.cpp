@@ -214,7 +214,76 @@ TEST_F(Commands, RefusedValidationWritesNothingAndKeepsSaveEnabled) {
                                                 Info("2 errors must be corrected before saving.")}));
   EXPECT_EQ(ReadBytes(inputPath()), Crlf(WorkedLines()));
   EXPECT_TRUE(saveEnabled());  // so Exit still asks
+}
 
+// After the boxes of a refused save, the person is taken to the box at fault: its page is shown
+// and the view is asked for the focus there, once; the boxes and the file are as without it.
+TEST_F(Commands, RefusedSaveTakesThePersonToTheBoxAtFault) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<forms::Edit * Tmain::*, std::string>> typed;
+    std::function<void()> save;
+    std::vector<ShownBox> boxes;
+    forms::Edit* Tmain::*atFault;  // null: no box at fault
+    int page;
+  };
+  auto ctrlS = [this] { m.userShortcut("Ctrl+S"); };
+  auto saveAs = [this] {
+    platform.fileChoices.push_back(dir.file("copy.dat"));
+    m.ButtonSaveAs->userClick();
+  };
+  const Case cases[] = {
+      {"a real box on Output, saved from Problem",
+       {{&Tmain::Edit19, "x1"}},
+       ctrlS,
+       {ErrorBox("'x1' is not a valid floating point value.")},
+       &Tmain::Edit19,
+       4},
+      {"an integer box, by Save As",
+       {{&Tmain::Edit11, "abc"}},
+       saveAs,
+       {ErrorBox("'abc' is not a valid integer value.")},
+       &Tmain::Edit11,
+       0},
+      {"the checks: the first box refused",
+       {{&Tmain::Edit11, "-2"}, {&Tmain::Edit5, "-1"}},
+       ctrlS,
+       {Info("Number of Iterations must be an integer 0 or greater"), Info("repeat runs should be at least 0"),
+        Info("2 errors must be corrected before saving.")},
+       &Tmain::Edit5,
+       2},
+      {"a boundary modifier that is no number",
+       {{&Tmain::Edit3, "1,5"}},
+       ctrlS,
+       {ErrorBox("'1,5' is not a valid floating point value.")},
+       &Tmain::Edit3,
+       0},
+      {"nothing at fault", {{&Tmain::Edit8, "0.25"}}, ctrlS, {}, nullptr, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startWith(Crlf(WorkedLines()));
+    std::vector<std::string> focused;
+    m.onPropertyChanged = [&focused](forms::Control& control, forms::Property p) {
+      if (p == forms::Property::Focus) focused.push_back(control.name());
+    };
+    for (auto& [box, text] : c.typed) (m.*box)->userSetText(text);
+    m.PageControl1->userSelectPage(6);  // Misc: away from every box at fault
+    takeBoxes();
+    c.save();
+    EXPECT_EQ(takeBoxes(), c.boxes);
+    EXPECT_EQ(m.PageControl1->activePage(), c.page);
+    EXPECT_EQ(focused, c.atFault ? std::vector<std::string>{(m.*c.atFault)->name()} : std::vector<std::string>{});
+    if (c.atFault) {
+      EXPECT_EQ(ReadBytes(inputPath()), Crlf(WorkedLines()));
+      EXPECT_FALSE(std::filesystem::exists(dir.file("copy.dat")));
+    }
+    // The next event that finds nothing wrong moves nothing.
+    focused.clear();
+    m.Edit8->userSetText("0.5");
+    EXPECT_TRUE(focused.empty());
+    m.onPropertyChanged = nullptr;
+  }
 }
 
 // Nothing written by Save As: the target goes back with the status bar, so Save writes there.
@@ -225,9 +294,13 @@ TEST_F(Commands, FailedSaveAsKeepsItsTarget) {
     std::string target;
     std::vector<ShownBox> boxes;
   } cases[] = {
-      {"refused by the validation", [](Tmain& m) { m.Edit11->userSetText("-2"); }, "copy.dat",
+      {"refused by the validation",
+       [](Tmain& m) { m.Edit11->userSetText("-2"); },
+       "copy.dat",
        {Info("repeat runs should be at least 0"), Info("1 errors must be corrected before saving.")}},
-      {"a box that is no number", [](Tmain& m) { m.Edit8->userSetText("wide"); }, "copy.dat",
+      {"a box that is no number",
+       [](Tmain& m) { m.Edit8->userSetText("wide"); },
+       "copy.dat",
        {ErrorBox("'wide' is not a valid floating point value.")}},
       {"a folder that does not exist", [](Tmain&) {}, "missing/copy.dat", {ErrorBox("Invalid filename.")}},
   };
@@ -267,9 +340,14 @@ TEST_F(Commands, ValidationChecksEachValueAndCounts) {
   };
   const Case cases[] = {
       {"0", "0", "0", {}},
-      {"0", "-1", "0",
-       {Info("Number of Iterations must be an integer 0 or greater"), Info("1 errors must be corrected before saving.")}},
-      {"-0.5", "-1", "-1",
+      {"0",
+       "-1",
+       "0",
+       {Info("Number of Iterations must be an integer 0 or greater"),
+        Info("1 errors must be corrected before saving.")}},
+      {"-0.5",
+       "-1",
+       "-1",
        {Info("Boundary modifier must be greater than or equal to 0"),
         Info("Number of Iterations must be an integer 0 or greater"), Info("repeat runs should be at least 0"),
         Info("3 errors must be corrected before saving.")}},
@@ -277,7 +355,13 @@ TEST_F(Commands, ValidationChecksEachValueAndCounts) {
       {"1", "1.5", "0", {ErrorBox("'1.5' is not a valid integer value.")}},
       {"1", "0", "", {ErrorBox("'' is not a valid integer value.")}},
       // A NUL typed into a box shows as a visible symbol: the message keeps every byte.
-      {"1", "0", std::string("\0" "7", 2), {ErrorBox("'\xE2\x90\x80" "7' is not a valid integer value.")}},
+      {"1",
+       "0",
+       std::string("\0"
+                   "7",
+                   2),
+       {ErrorBox("'\xE2\x90\x80"
+                 "7' is not a valid integer value.")}},
   };
   startWith(Crlf(WorkedLines()));
   for (const Case& c : cases) {
@@ -361,8 +445,9 @@ TEST_F(Commands, CloseBoxAsksLikeExit) {
 TEST_F(Commands, FileStyleChoiceWarnsForTheTraditionalStyleAndMarksAChange) {
   startWith(Crlf(WorkedLines()));
   m.RadioGroup1->userSelect(0);
-  EXPECT_EQ(takeBoxes(), std::vector<ShownBox>{Info(
-                             "Warning: Tradional Formatted Style does not support all options. See manual for details.")});
+  EXPECT_EQ(takeBoxes(),
+            std::vector<ShownBox>{
+                Info("Warning: Tradional Formatted Style does not support all options. See manual for details.")});
   EXPECT_TRUE(saveEnabled());
   m.ButtonSave->setEnabled(false);
   m.RadioGroup1->userSelect(1);
