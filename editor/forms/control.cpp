@@ -32,6 +32,19 @@ const char* KindName(Kind kind) {
   return "unknown";
 }
 
+bool HasCaption(Kind kind) {
+  switch (kind) {
+    case Kind::Window:
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::Label:
+    case Kind::GroupBox:
+    case Kind::RadioGroup:
+    case Kind::TabSheet: return true;
+    default: return false;
+  }
+}
+
 std::optional<Property> UserEditedProperty(Kind kind) {
   switch (kind) {
     case Kind::Edit:

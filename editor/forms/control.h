@@ -18,6 +18,8 @@ enum class Kind {
 
 // The kind's name in lower case ("checkbox", "tabsheet"), as front ends and dumps write it.
 const char* KindName(Kind kind);
+// Kinds whose controls are CaptionedControl.
+bool HasCaption(Kind kind);
 
 // What changed, so that a view updates only that.
 enum class Property {

@@ -1,6 +1,7 @@
 #include "qt/window_view.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "forms/accessible.h"
 #include "forms/application.h"
 #include "forms/tab_chain.h"
 #include "qt/binder.h"
@@ -121,9 +123,28 @@ void WindowView::applyAll(forms::Control& control) {
     apply(control, p);
 }
 
+// A caption, a hint or a place can change what the control and its neighbours are called.
+void WindowView::nameAround(const forms::Control& control) {
+  auto name = [this](const forms::Control& c) {
+    QWidget* w = widgetFor(c);
+    if (!w) return;
+    const forms::AccessibleText text = forms::Accessible(c);
+    // On Linux Qt reports an editable combo box's text as its name: the field inside carries it too.
+    auto* combo = qobject_cast<QComboBox*>(w);
+    for (QWidget* named : {w, combo ? static_cast<QWidget*>(combo->lineEdit()) : nullptr}) {
+      if (!named) continue;
+      named->setAccessibleName(ToQString(text.name));
+      named->setAccessibleDescription(ToQString(text.description));
+    }
+  };
+  if (!control.parent()) return name(control);
+  for (const auto& sibling : control.parent()->children()) name(*sibling);
+}
+
 void WindowView::apply(forms::Control& control, Property property) {
   Binder* b = find(control);
   if (!b) return;
+  if (property == Property::Caption || property == Property::Hint || property == Property::Bounds) nameAround(control);
   switch (property) {
     case Property::Hint:
     case Property::ShowHint:

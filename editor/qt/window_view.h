@@ -73,6 +73,7 @@ class WindowView : public QWidget {
   void apply(forms::Control& control, forms::Property property);
   void applyAll(forms::Control& control);
   void applyHints(forms::Control& control);
+  void nameAround(const forms::Control& control);
   void shownChanged();
   void attachToOwner();
   Binder* find(const forms::Control& control) const;

@@ -463,6 +463,16 @@
         row.addEventListener('dblclick', () => userEvent(c.win, c.name, 'open', i));
       });
     },
+    // What a screen reader says: on the element that takes the focus (a radio group's frame).
+    accessible(c, v) {
+      const target = c.kind === 'radiogroup' ? c.root : c.focus;
+      if (!target || c.kind === 'pagecontrol') return;
+      if (c.kind === 'radiogroup') target.setAttribute('role', 'radiogroup');
+      for (const [attribute, text] of [['aria-label', v.name], ['aria-description', v.description]]) {
+        if (text) target.setAttribute(attribute, text);
+        else target.removeAttribute(attribute);
+      }
+    },
     focus(c) {
       // As the Tab key would: an edit box's text is selected, ready to be typed over.
       const target = c.kind === 'radiogroup' ? (c.buttons[Math.max(0, c.index)] || {}).input : c.focus;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "forms/accessible.h"
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/caption_room.h"
@@ -52,19 +53,6 @@ std::string TabChainJson(const forms::Window& window) {
   return out + "]";
 }
 
-bool HasCaption(Kind k) {
-  switch (k) {
-    case Kind::Window:
-    case Kind::Button:
-    case Kind::CheckBox:
-    case Kind::Label:
-    case Kind::GroupBox:
-    case Kind::RadioGroup:
-    case Kind::TabSheet: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 forms::Rect SheetArea(const forms::Rect& pc) { return {2, 24, std::max(0, pc.width - 4), std::max(0, pc.height - 26)}; }
@@ -105,10 +93,23 @@ void WebView::applyAll(forms::Control& control) {
     apply(control, p);
 }
 
+// A caption, a hint or a place can change what the control and its neighbours are called.
+void WebView::nameAround(const forms::Control& control) {
+  auto name = [this](const forms::Control& c) {
+    const forms::AccessibleText text = forms::Accessible(c);
+    send(c, "accessible",
+         "{\"name\":" + JsonString(text.name) + ",\"description\":" + JsonString(text.description) + "}");
+  };
+  if (!control.parent()) return name(control);
+  for (const auto& sibling : control.parent()->children()) name(*sibling);
+}
+
 void WebView::apply(forms::Control& c, Property property) {
+  if (property == Property::Caption || property == Property::Hint || property == Property::Bounds) nameAround(c);
   switch (property) {
     case Property::Caption:
-      if (HasCaption(c.kind())) send(c, "caption", JsonString(static_cast<forms::CaptionedControl&>(c).caption()));
+      if (forms::HasCaption(c.kind()))
+        send(c, "caption", JsonString(static_cast<forms::CaptionedControl&>(c).caption()));
       if (c.kind() == Kind::Label) {
         auto& l = static_cast<forms::Label&>(c);
         send(c, "wrap",

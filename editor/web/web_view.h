@@ -37,6 +37,7 @@ class WebView {
   void apply(forms::Control& control, forms::Property property);
   void applyAll(forms::Control& control);
   void applyHints(forms::Control& control);
+  void nameAround(const forms::Control& control);
   void sendTabChain();
   void shownChanged();
   void send(const forms::Control& control, const char* property, const std::string& json);

@@ -3,6 +3,7 @@
 // and screenshots of every page and of the two other windows, with no text cut off.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -31,6 +32,7 @@
 #include "qt/window_view.h"
 #include "ui/Pakmor.h"
 #include "modal_driver.h"
+#include "support/accessible_names.h"
 #include "support/worked_example.h"
 #include "qt_fixture.h"
 
@@ -354,6 +356,34 @@ TEST_F(Program, AfterTheErrorBoxTheWindowShowsTheBoxAtFaultWithTheFocus) {
   EXPECT_EQ(box->text(), "x1");
   EXPECT_EQ(box->selectedText(), "x1");
   EXPECT_TRUE(driver.unexpected().empty());
+}
+
+// As a screen reader hears them, through Qt's accessibility interface: every control of the
+// three windows, on every page, against the table a person read.
+TEST_F(Program, ScreenReadersHearEachControlByTheNameOfTheTable) {
+  start();
+  const std::map<std::string, WindowView*> views = {
+      {"main", mainView.get()}, {"frmWarning", warningView.get()}, {"Fdir", chooserView.get()}};
+  const auto rows = testing_support::ReadAccessibleNames();
+  ASSERT_GT(rows.size(), 60u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.window + "." + row.control);
+    const WindowView& view = *views.at(row.window);
+    const std::size_t slash = row.control.find('/');
+    forms::Control* c = view.model().find(row.control.substr(0, slash));
+    ASSERT_NE(c, nullptr);
+    QWidget* shown = slash == std::string::npos ? view.widgetFor(*c)
+                                                : view.radioButtons(*c).at(std::stoul(row.control.substr(slash + 1)));
+    // An editable combo box is named by its text on Linux (Qt's rule); its field is named as the table says.
+    if (auto* combo = qobject_cast<QComboBox*>(shown)) {
+      EXPECT_EQ(utf8(combo->accessibleName()), row.name);
+      shown = combo->lineEdit();
+    }
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(shown);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(utf8(reader->text(QAccessible::Name)), row.name);
+    EXPECT_EQ(utf8(reader->text(QAccessible::Description)), row.description);
+  }
 }
 
 TEST_F(Program, TheChooserAndTheFileDialogFillTheInputBoxes) {

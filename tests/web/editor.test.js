@@ -384,6 +384,14 @@ test('Exit starts on No (Enter and Escape keep the work), answered Yes ends the 
   await openFolderWith(page, FIXTURES.example);
   await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
   await page.type(control('main', 'Edit11'), '5');
+  for (const key of ['Enter', 'Escape']) {
+    await page.click(control('main', 'Button3'));
+    await page.waitForSelector('.pk-box-confirmation');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'No', 'the box starts on No');
+    await page.keyboard.press(key);
+    assert.deepEqual((await settle(page)).layers, [], `${key} answers the box`);
+    assert.equal(await page.$eval('[data-window="main"]', (e) => e.hidden), false, `${key} keeps the window`);
+  }
   await page.click(control('main', 'Button3'));
   await page.waitForSelector('.pk-box-confirmation');
   // The shade takes the click meant for Load: no dialog opens.
@@ -393,18 +401,6 @@ test('Exit starts on No (Enter and Escape keep the work), answered Yes ends the 
   }));
   assert.deepEqual((await settle(page)).layers, ['box']);
   await page.screenshot({path: path.join(SHOTS, 'exit-question.png')});
-  for (const key of ['Enter', 'Escape']) {
-    if (key !== 'Enter') {
-      await page.click(control('main', 'Button3'));
-      await page.waitForSelector('.pk-box-confirmation');
-    }
-    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'No', 'the box starts on No');
-    await page.keyboard.press(key);
-    assert.deepEqual((await settle(page)).layers, [], `${key} answers the box`);
-    assert.equal(await page.$eval('[data-window="main"]', (e) => e.hidden), false, `${key} keeps the window`);
-  }
-  await page.click(control('main', 'Button3'));
-  await page.waitForSelector('.pk-box-confirmation');
   await clickBoxButton(page, '.pk-box-confirmation', 'Yes');
   await page.waitForSelector('[data-window="main"][hidden]');
   await page.close();
@@ -457,5 +453,93 @@ test('without folder access one input.dat is opened by a file input and Save dow
                              `${control('main', 'StatusBar1')}`);
   assert.equal(await page.$eval(control('main', 'Edit11'), (e) => e.value), '10');
   fs.rmSync(downloads, {recursive: true, force: true});
+  await page.close();
+});
+
+// ---- What a screen reader hears ----
+
+// The browser's accessibility tree, through the DevTools protocol: every control of the three
+// windows, page by page, against the table a person read (tests/support/accessible_names.tsv).
+test('a screen reader hears each control by the name of the table, on every page', async () => {
+  const table = fs.readFileSync(path.join(h.ROOT, 'tests', 'support', 'accessible_names.tsv'), 'utf8')
+    .split('\n').filter((l) => l && !l.startsWith('#')).map((l) => {
+      const [win, name, label, description] = l.split('\t');
+      return {win, name, label, description: description || ''};
+    });
+  const page = await editorPage();
+  const cdp = await page.createCDPSession();
+  const heard = new Map();  // "window control" -> {name, description}, for the rows shown so far
+  async function listen() {
+    const {nodes} = await cdp.send('Accessibility.getFullAXTree');
+    const byNode = new Map(nodes.filter((n) => n.backendDOMNodeId).map((n) => [n.backendDOMNodeId, n]));
+    const {root: doc} = await cdp.send('DOM.getDocument', {depth: 0});
+    for (const row of table) {
+      const [name, item] = row.name.split('/');
+      const root = await page.$(control(row.win, name));
+      if (!root) continue;
+      const target = item !== undefined ? (await root.$$('input[type=radio]'))[Number(item)]
+        : await root.$('input[type=checkbox]') || await root.$('.pk-combo-field') || root;
+      if (!(await target.evaluate((e) => e.checkVisibility()))) continue;
+      // The element as the protocol's session knows it: marked for a moment to be found there.
+      await target.evaluate((e) => e.setAttribute('data-ax-probe', ''));
+      const {nodeId} = await cdp.send('DOM.querySelector', {nodeId: doc.nodeId, selector: '[data-ax-probe]'});
+      const {node} = await cdp.send('DOM.describeNode', {nodeId});
+      await target.evaluate((e) => e.removeAttribute('data-ax-probe'));
+      const ax = byNode.get(node.backendNodeId);
+      if (ax && !ax.ignored) {
+        heard.set(`${row.win} ${row.name}`, {name: ax.name ? ax.name.value : '',
+                                             description: ax.description ? ax.description.value : ''});
+      }
+    }
+  }
+  await openFolderWith(page, FIXTURES.halfMissing);  // the warning window comes up
+  await page.waitForSelector('[data-window="frmWarning"]:not([hidden])');
+  await listen();
+  await page.click(control('frmWarning', 'BtnClose'));
+  await page.waitForSelector('[data-window="frmWarning"][hidden]');
+  for (let i = 1; i <= 7; i++) {
+    await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(${i})`);
+    if (i === 5) await page.click(`${control('main', 'CheckBox19')} input`);  // shows the frequency box
+    await listen();
+  }
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(4)`);
+  await page.click(control('main', 'Button4'));
+  await page.waitForSelector('[data-window="Fdir"]:not([hidden])');
+  await listen();
+  await page.click(control('Fdir', 'Button2'));
+  const missed = [];
+  for (const row of table) {
+    const got = heard.get(`${row.win} ${row.name}`);
+    if (!got) {
+      missed.push(row.name);
+      continue;
+    }
+    assert.deepEqual(got, {name: row.label, description: row.description}, `${row.win} ${row.name}`);
+  }
+  // The hidden Tarsel button is never shown.
+  assert.deepEqual(missed, ['ButtonTarsel']);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('after the error box of a wrong value the page shows its box, with the focus in it', async () => {
+  const page = await editorPage();
+  await openFolderWith(page, FIXTURES.example);
+  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(5)`);
+  const box = await page.$(control('main', 'Edit19'));
+  await box.click({clickCount: 3});
+  await page.keyboard.type('x1');
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(1)`);
+  await page.click(control('main', 'ButtonSave'));
+  const boxes = [];
+  await answerAll(page, {confirm: [], choose: []}, boxes);
+  assert.deepEqual(boxes, ["error\t'x1' is not a valid floating point value."]);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.control), 'Edit19');
+  assert.equal(await page.$eval(control('main', 'Edit19'), (e) => e.checkVisibility()), true, 'its page is shown');
+  assert.equal(await page.$eval(control('main', 'Edit19'), (e) => e.value.slice(e.selectionStart, e.selectionEnd)), 'x1');
+  await page.screenshot({path: path.join(SHOTS, 'error-then-focus.png')});
+  const files = await h.readOriginPrivateFolder(page);
+  assert.ok(files['input.dat'].equals(fs.readFileSync(FIXTURES.example)), 'nothing written');
   await page.close();
 });
