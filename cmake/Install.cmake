@@ -49,6 +49,9 @@ endif()
 
 if(TARGET pakmor)
   install(FILES ${TARSEL_PACKAGING_DIR}/pakmor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The file type the desktop entry names; Debian's shared-mime-info updates its database from
+  # this folder by a trigger when the package is installed or removed.
+  install(FILES ${TARSEL_PACKAGING_DIR}/tarsel-tools.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
   # The SVG is the one drawing; menus that want bitmaps get PNGs rendered from it.
   set(icon_svg ${TARSEL_PACKAGING_DIR}/icons/pakmor.svg)
@@ -72,6 +75,21 @@ if(TARGET pakmor)
   else()
     message(STATUS "rsvg-convert not found (package librsvg2-bin): Pakmor's icon is installed as SVG only")
   endif()
+endif()
+
+# What every Debian package carries in its documentation folder; the changelog gzipped (-n: the
+# same bytes from one build to the next).
+install(FILES ${TARSEL_PACKAGING_DIR}/copyright DESTINATION ${TARSEL_DOC_DIR})
+if(GZIP_PROGRAM)
+  set(packed_changelog ${TARSEL_PACKAGING_BUILD_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${packed_changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TARSEL_PACKAGING_BUILD_DIR}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${TARSEL_PACKAGING_DIR}/changelog > ${packed_changelog}
+    DEPENDS ${TARSEL_PACKAGING_DIR}/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(changelog ALL DEPENDS ${packed_changelog})
+  install(FILES ${packed_changelog} DESTINATION ${TARSEL_DOC_DIR})
 endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)

@@ -16,16 +16,18 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two tools that prepare the input of Tarsel
 that selects planning units for species by simulated annealing, heuristics
 and iterative improvement. Pakmor is a desktop editor for the scenario
 parameter file input.dat, in its freeform (keyword per line) and traditional
-(fixed order) styles; pakmorctl shows, changes, checks and sweeps the same
-files from the command line with the editor's own rules. zorbel is a console converter of the
-planning-unit-versus-species matrix file between its tabular and relational
+(fixed order) styles; pakmorctl shows, changes, checks and sweeps the
+same files from the command line with the editor's own rules. zorbel is a
+console converter of the planning-unit-versus-species matrix file between
+its tabular and relational
 layouts, and into planning-unit or species order.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The editor draws its 8-point text with Liberation Sans; the Qt platform plugins come with libqt6gui6.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2 | fonts-dejavu-core")
+# The page's server (serve-web) is a Python script.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2 | fonts-dejavu-core, python3")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # Installed under /usr, not under the prefix of `make install`.

@@ -15,7 +15,7 @@ for pair in "pakmor:$pakmor_bin" "zorbel:$zorbel_bin" "pakmorctl:$pakmorctl_bin"
     exit $skip
   fi
 done
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian update-mime-database update-desktop-database xdg-mime gio; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
 done
 
@@ -49,7 +49,8 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 expected=(usr/bin/pakmor usr/bin/pakmorctl usr/bin/zorbel usr/share/applications/pakmor.desktop
-          usr/share/icons/hicolor/scalable/apps/pakmor.svg
+          usr/share/icons/hicolor/scalable/apps/pakmor.svg usr/share/mime/packages/tarsel-tools.xml
+          usr/share/doc/tarsel-tools/copyright usr/share/doc/tarsel-tools/changelog.gz
           usr/share/man/man1/pakmor.1.gz usr/share/man/man1/pakmorctl.1.gz usr/share/man/man1/zorbel.1.gz
           usr/share/tarsel-tools/serve-web usr/share/tarsel-tools/web/index.html
           usr/share/tarsel-tools/web/zorbel.js usr/share/tarsel-tools/web/zorbel.wasm
@@ -71,6 +72,39 @@ if command -v desktop-file-validate >/dev/null; then
     || fail "desktop entry is not valid: $report"
 fi
 grep -qx 'Exec=pakmor %f' "$root/usr/share/applications/pakmor.desktop" || fail "desktop entry does not run pakmor"
+
+# Debian's own checks: warnings are printed, errors fail.
+report=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root privileges') || true
+[ -z "$report" ] || echo "$report"
+! grep -q '^E: ' <<<"$report" || fail "lintian reports errors"
+
+# The desktop as a user's session sees it, before and after the package's files join the system's:
+# the default application for plain text stays what it was, and input.dat gets the package's own
+# type, whose default is Pakmor. Debian's triggers run the two update commands on install.
+desktop=$work/desktop
+mkdir -p "$desktop/share/applications" "$desktop/share/mime/packages" "$desktop/home"
+session() {
+  env -i PATH="$PATH" HOME="$desktop/home" XDG_DATA_HOME="$desktop/home/.local/share" \
+    XDG_CONFIG_HOME="$desktop/home/.config" XDG_CONFIG_DIRS="$desktop/etc" \
+    XDG_DATA_DIRS="$desktop/share:/usr/share" "$@" 2>/dev/null
+}
+text_default=$(session xdg-mime query default text/plain)
+cp "$root/usr/share/applications/pakmor.desktop" "$desktop/share/applications/"
+cp /usr/share/mime/packages/freedesktop.org.xml "$root/usr/share/mime/packages/tarsel-tools.xml" \
+  "$desktop/share/mime/packages/"
+update-mime-database "$desktop/share/mime"
+update-desktop-database "$desktop/share/applications" 2>/dev/null
+[ "$(session xdg-mime query default text/plain)" = "$text_default" ] \
+  || fail "the package changes the default for text/plain to $(session xdg-mime query default text/plain)"
+[ "$(session xdg-mime query default text/x-tarsel-parameters)" = pakmor.desktop ] \
+  || fail "Pakmor is not the default for its own file type"
+printf 'NUMREPS 10\r\n' >"$desktop/input.dat"
+printf 'notes\n' >"$desktop/notes.txt"
+type_of() { session gio info -a standard::content-type "$1" | sed -n 's/.*standard::content-type: //p'; }
+[ "$(type_of "$desktop/input.dat")" = text/x-tarsel-parameters ] || fail "input.dat is of type $(type_of "$desktop/input.dat")"
+[ "$(type_of "$desktop/notes.txt")" = text/plain ] || fail "a notes file is of type $(type_of "$desktop/notes.txt")"
+grep -qx 'text/x-tarsel-parameters text/plain' "$desktop/share/mime/subclasses" \
+  || fail "the file type is no kind of plain text, so text editors would not offer themselves"
 
 # zorbel from the package: type 1 on a small tabular matrix.
 mkdir "$work/matrix"
