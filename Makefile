@@ -2,27 +2,40 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build asan windows fuzz-build fuzz fuzz-smoke web serve-web run test bench install package clean
+.PHONY: all setup build test-build asan windows fuzz-build fuzz fuzz-smoke web serve-web run test bench install package clean
 all: build
 
+# Every group of packages; each target below installs only the groups it needs (scripts/setup).
 setup:
 	@scripts/setup
 
-build: setup
+# The programs alone; the tests are built by make test (CMake's BUILD_TESTING), and a build
+# keeps whichever it was configured with last.
+build:
+	@scripts/setup build
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
-asan: setup
-	@cmake --preset asan >/dev/null
+# The release build with its tests, which make test runs.
+test-build:
+	@scripts/setup build test package
+	@cmake --preset release -DBUILD_TESTING=ON >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+asan:
+	@scripts/setup build test
+	@cmake --preset asan -DBUILD_TESTING=ON >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
 # zorbel for 64-bit Windows, cross-built with MinGW-w64: build/windows/zorbel.exe (one file).
-windows: setup
+windows:
+	@scripts/setup build windows
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
 
 # The browser page (WebAssembly) in build/web; serve-web serves it on 127.0.0.1.
-web: setup
+web:
+	@scripts/setup build web
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 
@@ -33,7 +46,8 @@ serve-web: web
 # FUZZ_RUNS stops each target earlier after that many runs, FUZZ_TARGETS picks some of them.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 3
-fuzz-build: setup
+fuzz-build:
+	@scripts/setup build test
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz --target fuzzers -j $(JOBS)
 
@@ -44,10 +58,12 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
 
+# Without a display, a virtual one (Xvfb) is installed for xvfb-run.
 run: build
+	@scripts/setup display
 	@scripts/run-example
 
-test: build asan fuzz-build web windows
+test: test-build asan fuzz-build web windows
 	ctest --preset release
 	ctest --preset windows
 	ctest --preset asan -L 'zorbel|params|ui|ctl|faults'
@@ -55,6 +71,7 @@ test: build asan fuzz-build web windows
 
 # The native figures, then the browser page's beside them on the same data and processors.
 bench: build web
+	@scripts/setup bench
 	@bench/run; status=$$?; bench/web-page || status=1; exit $$status
 
 install: build
@@ -62,6 +79,7 @@ install: build
 
 # The .deb of the programs and the Windows zip of zorbel, in build/.
 package: build web windows
+	@scripts/setup package
 	cd build/release && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX=$(CURDIR)/build
 	@cmake --build --preset windows --target windows_zip
 
