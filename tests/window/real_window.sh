@@ -159,6 +159,8 @@ printf '%s\r\n' "${lines[@]}" >"$work/input.dat.orig"
 # Places in the main window's client area (model pixels at 96 dpi).
 repeat_runs="230 76"    # the box "Repeat Runs" on the first page
 output_tab="237 11"     # the tab of the page "Output"
+problem_tab="24 11"     # the tab of the page "Problem"
+misslevel="290 239"     # the box "Species missing if ..." on the page "Output"
 verbosity="140 47"      # the combo box "Screen Output" on that page
 input_tab="198 11"      # the tab of the page "Input"
 input_browse="310 289"  # its Browse button of the input directory
@@ -221,11 +223,29 @@ run_parts() {
   xdotool key ctrl+q
   wait_for 50 visible "Confirm" || fail "Ctrl+Q with unsaved changes asked nothing"
   focus "$(window Confirm)"
-  xdotool key Escape
+  xdotool key Return  # the question starts on No
   wait_for 50 bash -c "! xdotool search --onlyvisible --name '^Confirm\$'" || fail "the question stayed open"
+  kill -0 "$app_pid" 2>/dev/null || fail "Enter ended the program: the question does not start on No"
+  # A wrong value saved from another page: after the error box the window shows the box's page
+  # with the focus in it and its text selected, so what is typed next replaces it.
   focus "$main"
+  click "$main" $misslevel
+  xdotool key End x
+  click "$main" $problem_tab
+  xdotool key ctrl+s
+  wait_for 50 visible "Pakmor" || fail "saving a wrong value showed no error box"
+  import -window root "$shots/real-window-wrong-value$(suffix).png"
+  focus "$(window Pakmor)"
+  xdotool key Return
+  wait_for 50 bash -c "! xdotool search --onlyvisible --name '^Pakmor\$'" || fail "the error box stayed open"
+  focus "$main"
+  sleep 0.2
+  import -window root "$shots/real-window-wrong-value-focus$(suffix).png"
+  xdotool key 0 period 5
   xdotool key ctrl+s
   wait_for 50 grep -q "NUMREPS 105" "$folder/input.dat" || fail "Ctrl+S did not save the typed value"
+  grep -q "MISSLEVEL  5.00000000000000E-0001" "$folder/input.dat" ||
+    fail "after the error box the typing went elsewhere: $(grep MISSLEVEL "$folder/input.dat")"
   grep -q "VERBOSITY 1" "$folder/input.dat" && fail "the wheel over the focused combo box changed nothing"
   xdotool key ctrl+q  # saved: no question
   expect_clean_exit
