@@ -21,7 +21,7 @@ namespace {
 using forms::Kind;
 using forms::Property;
 
-class ButtonBinder : public TypedBinder<forms::Button, QPushButton> {
+class ButtonBinder : public TypedBinder<Kind::Button, forms::Button, QPushButton> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget* parent) override {
@@ -39,30 +39,22 @@ class ButtonBinder : public TypedBinder<forms::Button, QPushButton> {
   }
 };
 
-class CheckBoxBinder : public TypedBinder<forms::CheckBox, QCheckBox> {
+class CheckBoxBinder : public CaptionBinder<Kind::CheckBox, forms::CheckBox, QCheckBox> {
  public:
-  using TypedBinder::TypedBinder;
+  using CaptionBinder::CaptionBinder;
   void mirror(Property p) override {
-    switch (p) {
-      case Property::Caption:
-        w()->setText(ToQString(model().caption()));
-        fit();
-        break;
-      case Property::Checked: w()->setChecked(model().checked()); break;
-      case Property::Font:
-        mirrorFont();
-        fit();
-        break;
-      case Property::Bounds: fit(); break;
-      default: mirrorCommon(p); break;
-    }
+    if (mirrorCaption(p)) return;
+    if (p == Property::Checked)
+      w()->setChecked(model().checked());
+    else
+      mirrorCommon(p);
   }
   void forward() override {
     QObject::connect(w(), &QCheckBox::clicked, &view_, [this](bool) { userAction([this] { model().userClick(); }); });
   }
 
  private:
-  void fit() {
+  void fit() override {
     w()->setFont(ModelFont(model().font()));
     if (w()->text().isEmpty())
       w()->setGeometry(place());
@@ -71,7 +63,7 @@ class CheckBoxBinder : public TypedBinder<forms::CheckBox, QCheckBox> {
   }
 };
 
-class RadioGroupBinder : public TypedBinder<forms::RadioGroup, QGroupBox> {
+class RadioGroupBinder : public TypedBinder<Kind::RadioGroup, forms::RadioGroup, QGroupBox> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget* parent) override {
@@ -154,12 +146,7 @@ class RadioGroupBinder : public TypedBinder<forms::RadioGroup, QGroupBox> {
 }  // namespace
 
 std::unique_ptr<Binder> MakeButtonBinder(forms::Control& control, WindowView& view) {
-  switch (control.kind()) {
-    case Kind::Button: return std::make_unique<ButtonBinder>(control, view);
-    case Kind::CheckBox: return std::make_unique<CheckBoxBinder>(control, view);
-    case Kind::RadioGroup: return std::make_unique<RadioGroupBinder>(control, view);
-    default: return nullptr;
-  }
+  return MakeOneOf<ButtonBinder, CheckBoxBinder, RadioGroupBinder>(control, view);
 }
 
 }  // namespace pakmor_qt

@@ -15,7 +15,7 @@ namespace {
 using forms::Kind;
 using forms::Property;
 
-class DirectoryListBinder : public TypedBinder<forms::DirectoryList, DirectoryListWidget> {
+class DirectoryListBinder : public TypedBinder<Kind::DirectoryList, forms::DirectoryList, DirectoryListWidget> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget* parent) override {
@@ -84,10 +84,7 @@ class DirectoryListBinder : public TypedBinder<forms::DirectoryList, DirectoryLi
 }  // namespace
 
 std::unique_ptr<Binder> MakeDirectoryListBinder(forms::Control& control, WindowView& view) {
-  switch (control.kind()) {
-    case Kind::DirectoryList: return std::make_unique<DirectoryListBinder>(control, view);
-    default: return nullptr;
-  }
+  return MakeOneOf<DirectoryListBinder>(control, view);
 }
 
 }  // namespace pakmor_qt

@@ -21,7 +21,7 @@ namespace {
 using forms::Kind;
 using forms::Property;
 
-class WindowBinder : public TypedBinder<forms::Window, QWidget> {
+class WindowBinder : public TypedBinder<Kind::Window, forms::Window, QWidget> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget*) override { return widget_ = &view_; }
@@ -36,9 +36,9 @@ class WindowBinder : public TypedBinder<forms::Window, QWidget> {
   }
 };
 
-class LabelBinder : public TypedBinder<forms::Label, QLabel> {
+class LabelBinder : public CaptionBinder<Kind::Label, forms::Label, QLabel> {
  public:
-  using TypedBinder::TypedBinder;
+  using CaptionBinder::CaptionBinder;
   QWidget* create(QWidget* parent) override {
     auto* label = make(parent);
     label->setTextFormat(Qt::PlainText);
@@ -46,22 +46,11 @@ class LabelBinder : public TypedBinder<forms::Label, QLabel> {
     return label;
   }
   void mirror(Property p) override {
-    switch (p) {
-      case Property::Caption:
-        w()->setText(ToQString(model().caption()));
-        fit();
-        break;
-      case Property::Font:
-        mirrorFont();
-        fit();
-        break;
-      case Property::Bounds: fit(); break;
-      default: mirrorCommon(p); break;
-    }
+    if (!mirrorCaption(p)) mirrorCommon(p);
   }
 
  private:
-  void fit() {
+  void fit() override {
     const QRect r = place();
     w()->setWordWrap(model().wordWrap());
     if (model().wordWrap()) {
@@ -75,7 +64,7 @@ class LabelBinder : public TypedBinder<forms::Label, QLabel> {
   }
 };
 
-class PageControlBinder : public TypedBinder<forms::PageControl, QTabWidget> {
+class PageControlBinder : public TypedBinder<Kind::PageControl, forms::PageControl, QTabWidget> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget* parent) override { return make<PageTabs>(parent); }
@@ -92,7 +81,7 @@ class PageControlBinder : public TypedBinder<forms::PageControl, QTabWidget> {
 };
 
 // A page: its caption, hint and visibility live on its page control's tab.
-class TabSheetBinder : public TypedBinder<forms::TabSheet, QWidget> {
+class TabSheetBinder : public TypedBinder<Kind::TabSheet, forms::TabSheet, QWidget> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget*) override { return make(nullptr); }
@@ -126,7 +115,7 @@ class TabSheetBinder : public TypedBinder<forms::TabSheet, QWidget> {
   QTabWidget* tabs() const { return static_cast<QTabWidget*>(view_.widgetFor(*control_.parent())); }
 };
 
-class GroupBoxBinder : public TypedBinder<forms::GroupBox, QGroupBox> {
+class GroupBoxBinder : public TypedBinder<Kind::GroupBox, forms::GroupBox, QGroupBox> {
  public:
   using TypedBinder::TypedBinder;
   void mirror(Property p) override {
@@ -138,7 +127,7 @@ class GroupBoxBinder : public TypedBinder<forms::GroupBox, QGroupBox> {
 };
 
 // A bar along the window's bottom edge, whatever the window's size; the view places it.
-class StatusBarBinder : public TypedBinder<forms::StatusBar, QStatusBar> {
+class StatusBarBinder : public TypedBinder<Kind::StatusBar, forms::StatusBar, QStatusBar> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget* parent) override {
@@ -167,15 +156,8 @@ class StatusBarBinder : public TypedBinder<forms::StatusBar, QStatusBar> {
 }  // namespace
 
 std::unique_ptr<Binder> MakeFrameBinder(forms::Control& control, WindowView& view) {
-  switch (control.kind()) {
-    case Kind::Window: return std::make_unique<WindowBinder>(control, view);
-    case Kind::Label: return std::make_unique<LabelBinder>(control, view);
-    case Kind::PageControl: return std::make_unique<PageControlBinder>(control, view);
-    case Kind::TabSheet: return std::make_unique<TabSheetBinder>(control, view);
-    case Kind::GroupBox: return std::make_unique<GroupBoxBinder>(control, view);
-    case Kind::StatusBar: return std::make_unique<StatusBarBinder>(control, view);
-    default: return nullptr;
-  }
+  return MakeOneOf<WindowBinder, LabelBinder, PageControlBinder, TabSheetBinder, GroupBoxBinder, StatusBarBinder>(
+      control, view);
 }
 
 }  // namespace pakmor_qt

@@ -20,7 +20,7 @@ namespace {
 using forms::Kind;
 using forms::Property;
 
-class EditBinder : public TypedBinder<forms::Edit, QLineEdit> {
+class EditBinder : public TypedBinder<Kind::Edit, forms::Edit, QLineEdit> {
  public:
   using TypedBinder::TypedBinder;
   void mirror(Property p) override {
@@ -43,7 +43,7 @@ class EditBinder : public TypedBinder<forms::Edit, QLineEdit> {
   }
 };
 
-class ComboBoxBinder : public TypedBinder<forms::ComboBox, QComboBox> {
+class ComboBoxBinder : public TypedBinder<Kind::ComboBox, forms::ComboBox, QComboBox> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget* parent) override {
@@ -119,7 +119,7 @@ class ComboBoxBinder : public TypedBinder<forms::ComboBox, QComboBox> {
 };
 
 // The memo keeps CR LF line breaks; the widget works with "\n".
-class MemoBinder : public TypedBinder<forms::Memo, QPlainTextEdit> {
+class MemoBinder : public TypedBinder<Kind::Memo, forms::Memo, QPlainTextEdit> {
  public:
   using TypedBinder::TypedBinder;
   QWidget* create(QWidget* parent) override {
@@ -149,12 +149,7 @@ class MemoBinder : public TypedBinder<forms::Memo, QPlainTextEdit> {
 }  // namespace
 
 std::unique_ptr<Binder> MakeTextBinder(forms::Control& control, WindowView& view) {
-  switch (control.kind()) {
-    case Kind::Edit: return std::make_unique<EditBinder>(control, view);
-    case Kind::ComboBox: return std::make_unique<ComboBoxBinder>(control, view);
-    case Kind::Memo: return std::make_unique<MemoBinder>(control, view);
-    default: return nullptr;
-  }
+  return MakeOneOf<EditBinder, ComboBoxBinder, MemoBinder>(control, view);
 }
 
 }  // namespace pakmor_qt

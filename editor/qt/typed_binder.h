@@ -9,14 +9,16 @@
 
 #include "forms/control.h"
 #include "qt/binder.h"
+#include "qt/qt_text.h"
 
 namespace pakmor_qt {
 
-// A binder that knows its model and widget types. By default it makes a plain widget of its
+// A binder that knows its kind, its model and widget types. By default it makes a plain widget of its
 // type, and forwards nothing (the kinds a person cannot change).
-template <class Model, class Widget>
+template <forms::Kind K, class Model, class Widget>
 class TypedBinder : public Binder {
  public:
+  static constexpr forms::Kind kKind = K;
   TypedBinder(forms::Control& control, WindowView& view) : Binder(control, view) {}
   QWidget* create(QWidget* parent) override { return make(parent); }
   void forward() override {}
@@ -31,6 +33,36 @@ class TypedBinder : public Binder {
     return made;
   }
 };
+
+// A binder whose caption is fitted to its room (check boxes, labels): a new caption, font or
+// place fits it again.
+template <forms::Kind K, class Model, class Widget>
+class CaptionBinder : public TypedBinder<K, Model, Widget> {
+ public:
+  using TypedBinder<K, Model, Widget>::TypedBinder;
+
+ protected:
+  // The caption's properties; false for any other.
+  bool mirrorCaption(forms::Property p) {
+    switch (p) {
+      case forms::Property::Caption: this->w()->setText(ToQString(this->model().caption())); break;
+      case forms::Property::Font: this->mirrorFont(); break;
+      case forms::Property::Bounds: break;
+      default: return false;
+    }
+    fit();
+    return true;
+  }
+  virtual void fit() = 0;
+};
+
+// The binder among these whose kind is the control's; null when none is.
+template <class... Binders>
+std::unique_ptr<Binder> MakeOneOf(forms::Control& control, WindowView& view) {
+  std::unique_ptr<Binder> made;
+  ((control.kind() == Binders::kKind ? void(made = std::make_unique<Binders>(control, view)) : void()), ...);
+  return made;
+}
 
 int Scaled(const WindowView& view, int pixels);
 

@@ -199,12 +199,17 @@ async function openFolderWith(page, input) {
   }, bytes);
 }
 
+// Opens a folder holding `input` as input.dat and waits until the editor has started in it.
+async function openedFolder(page, input) {
+  await openFolderWith(page, input);
+  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+}
+
 // Plays the script on a folder in the page; returns the boxes met and the folder's files.
 async function playInFolder(page, input, script) {
   const answers = {confirm: [], choose: []};
   const boxes = [];
-  await openFolderWith(page, input);
-  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await openedFolder(page, input);
   await answerAll(page, answers, boxes);
   for (const line of script) await perform(page, line, answers, boxes);
   return {boxes, files: await h.readOriginPrivateFolder(page)};
@@ -346,8 +351,7 @@ for (const t of ROUND_TRIPS) {
 
 test('a save the folder refuses part way says so and leaves the old file and the changes', async () => {
   const page = await editorPage();
-  await openFolderWith(page, FIXTURES.example);
-  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await openedFolder(page, FIXTURES.example);
   await page.type(control('main', 'Edit11'), '7');
   await page.evaluate(() => {
     FileSystemWritableFileStream.prototype.write = async () => {
@@ -381,8 +385,7 @@ test('the warning window lists the missing keywords beside the main window, whic
 
 test('Exit starts on No (Enter and Escape keep the work), answered Yes ends the program; a box keeps the window behind it from any click', async () => {
   const page = await editorPage();
-  await openFolderWith(page, FIXTURES.example);
-  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await openedFolder(page, FIXTURES.example);
   await page.type(control('main', 'Edit11'), '5');
   for (const key of ['Enter', 'Escape']) {
     await page.click(control('main', 'Button3'));
@@ -408,8 +411,7 @@ test('Exit starts on No (Enter and Escape keep the work), answered Yes ends the 
 
 test('the Choose Directory window lists the opened folder and its subfolders', async () => {
   const page = await editorPage();
-  await openFolderWith(page, FIXTURES.example);
-  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await openedFolder(page, FIXTURES.example);
   await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(4)`);
   await page.click(control('main', 'Button4'));
   await page.waitForSelector('[data-window="Fdir"]:not([hidden])');
@@ -524,8 +526,7 @@ test('a screen reader hears each control by the name of the table, on every page
 
 test('after the error box of a wrong value the page shows its box, with the focus in it', async () => {
   const page = await editorPage();
-  await openFolderWith(page, FIXTURES.example);
-  await page.waitForFunction(() => /opened folder/.test(document.getElementById('pakmor-note').textContent));
+  await openedFolder(page, FIXTURES.example);
   await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(5)`);
   const box = await page.$(control('main', 'Edit19'));
   await box.click({clickCount: 3});
