@@ -66,4 +66,15 @@ AccessibleText Accessible(const Control& control) {
   return text;
 }
 
+bool ChangesNames(Property property) {
+  return property == Property::Caption || property == Property::Hint || property == Property::Bounds;
+}
+
+std::vector<const Control*> NamedAlongside(const Control& control) {
+  if (!control.parent()) return {&control};
+  std::vector<const Control*> out;
+  for (const auto& sibling : control.parent()->children()) out.push_back(sibling.get());
+  return out;
+}
+
 }  // namespace forms

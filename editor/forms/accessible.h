@@ -2,6 +2,7 @@
 // What a screen reader says for a control, worked out once from the model's layout so that
 // every front end names its controls alike.
 #include <string>
+#include <vector>
 
 #include "forms/control.h"
 
@@ -23,5 +24,10 @@ const CaptionedControl* StandingLabel(const Control& control);
 // label, else its hint, else the caption of the nearest frame, page or window around it. The
 // description is the hint.
 AccessibleText Accessible(const Control& control);
+
+// A change of a caption, a hint or a place can change the names of the control and of its
+// siblings (a label names its neighbour): the controls whose names a view then renews.
+bool ChangesNames(Property property);
+std::vector<const Control*> NamedAlongside(const Control& control);
 
 }  // namespace forms

@@ -32,6 +32,8 @@ WindowView::WindowView(forms::Window& model, QtPlatform& platform)
   setAttribute(Qt::WA_DeleteOnClose, false);
   build(model_, nullptr);
   for (forms::Control* c : order_) applyAll(*c);
+  for (const forms::Control* c : order_) nameForReaders(*c);
+  named_ = true;
   rebuildTabOrder();
   placeStatusBars();
   for (const auto& shortcut : model_.shortcuts()) {
@@ -123,28 +125,24 @@ void WindowView::applyAll(forms::Control& control) {
     apply(control, p);
 }
 
-// A caption, a hint or a place can change what the control and its neighbours are called.
-void WindowView::nameAround(const forms::Control& control) {
-  auto name = [this](const forms::Control& c) {
-    QWidget* w = widgetFor(c);
-    if (!w) return;
-    const forms::AccessibleText text = forms::Accessible(c);
-    // On Linux Qt reports an editable combo box's text as its name: the field inside carries it too.
-    auto* combo = qobject_cast<QComboBox*>(w);
-    for (QWidget* named : {w, combo ? static_cast<QWidget*>(combo->lineEdit()) : nullptr}) {
-      if (!named) continue;
-      named->setAccessibleName(ToQString(text.name));
-      named->setAccessibleDescription(ToQString(text.description));
-    }
-  };
-  if (!control.parent()) return name(control);
-  for (const auto& sibling : control.parent()->children()) name(*sibling);
+void WindowView::nameForReaders(const forms::Control& control) {
+  QWidget* w = widgetFor(control);
+  if (!w) return;
+  const forms::AccessibleText text = forms::Accessible(control);
+  // On Linux Qt reports an editable combo box's text as its name: the field inside carries it too.
+  auto* combo = qobject_cast<QComboBox*>(w);
+  for (QWidget* named : {w, combo ? static_cast<QWidget*>(combo->lineEdit()) : nullptr}) {
+    if (!named) continue;
+    named->setAccessibleName(ToQString(text.name));
+    named->setAccessibleDescription(ToQString(text.description));
+  }
 }
 
 void WindowView::apply(forms::Control& control, Property property) {
   Binder* b = find(control);
   if (!b) return;
-  if (property == Property::Caption || property == Property::Hint || property == Property::Bounds) nameAround(control);
+  if (named_ && forms::ChangesNames(property))
+    for (const forms::Control* c : forms::NamedAlongside(control)) nameForReaders(*c);
   switch (property) {
     case Property::Hint:
     case Property::ShowHint:

@@ -73,7 +73,7 @@ class WindowView : public QWidget {
   void apply(forms::Control& control, forms::Property property);
   void applyAll(forms::Control& control);
   void applyHints(forms::Control& control);
-  void nameAround(const forms::Control& control);
+  void nameForReaders(const forms::Control& control);
   void shownChanged();
   void attachToOwner();
   Binder* find(const forms::Control& control) const;
@@ -82,6 +82,7 @@ class WindowView : public QWidget {
   QtPlatform& platform_;
   double scale_ = 1.0;
   bool endsProgram_ = false;
+  bool named_ = false;  // every control has its accessible name: changes renew those they touch
   QEventLoop* modalLoop_ = nullptr;
   WindowView* owner_ = nullptr;
   std::unordered_map<const forms::Control*, std::unique_ptr<Binder>> binders_;

@@ -60,6 +60,8 @@ forms::Rect SheetArea(const forms::Rect& pc) { return {2, 24, std::max(0, pc.wid
 WebView::WebView(forms::Window& model, WebPlatform& platform) : model_(model), platform_(platform) {
   build(model_, "");
   for (forms::Control* c : order_) applyAll(*c);
+  for (const forms::Control* c : order_) nameForReaders(*c);
+  named_ = true;
   sendTabChain();
   std::vector<std::string> keys;
   for (const auto& shortcut : model_.shortcuts()) keys.push_back(shortcut.keys);
@@ -93,19 +95,15 @@ void WebView::applyAll(forms::Control& control) {
     apply(control, p);
 }
 
-// A caption, a hint or a place can change what the control and its neighbours are called.
-void WebView::nameAround(const forms::Control& control) {
-  auto name = [this](const forms::Control& c) {
-    const forms::AccessibleText text = forms::Accessible(c);
-    send(c, "accessible",
-         "{\"name\":" + JsonString(text.name) + ",\"description\":" + JsonString(text.description) + "}");
-  };
-  if (!control.parent()) return name(control);
-  for (const auto& sibling : control.parent()->children()) name(*sibling);
+void WebView::nameForReaders(const forms::Control& control) {
+  const forms::AccessibleText text = forms::Accessible(control);
+  send(control, "accessible",
+       "{\"name\":" + JsonString(text.name) + ",\"description\":" + JsonString(text.description) + "}");
 }
 
 void WebView::apply(forms::Control& c, Property property) {
-  if (property == Property::Caption || property == Property::Hint || property == Property::Bounds) nameAround(c);
+  if (named_ && forms::ChangesNames(property))
+    for (const forms::Control* other : forms::NamedAlongside(c)) nameForReaders(*other);
   switch (property) {
     case Property::Caption:
       if (forms::HasCaption(c.kind()))

@@ -37,7 +37,7 @@ class WebView {
   void apply(forms::Control& control, forms::Property property);
   void applyAll(forms::Control& control);
   void applyHints(forms::Control& control);
-  void nameAround(const forms::Control& control);
+  void nameForReaders(const forms::Control& control);
   void sendTabChain();
   void shownChanged();
   void send(const forms::Control& control, const char* property, const std::string& json);
@@ -45,6 +45,7 @@ class WebView {
   forms::Window& model_;
   WebPlatform& platform_;
   std::vector<forms::Control*> order_;  // creation order
+  bool named_ = false;                  // every control has its accessible name: changes renew those they touch
 };
 
 }  // namespace pakmor_web
