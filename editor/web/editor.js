@@ -651,6 +651,7 @@
     // The button that starts with the focus is the one Enter presses.
     const start = kind === 'confirmation' && make('No', false);
     const focused = defaultNo ? start : first;
+    focused.classList.add('pk-default');
     box.addEventListener('keydown', (e) => {
       if (e.key === 'Escape') {
         e.preventDefault();
