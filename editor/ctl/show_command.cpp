@@ -5,8 +5,8 @@
 #include "ctl/commands.h"
 #include "ctl/editing.h"
 #include "ctl/failure.h"
-#include "ctl/json.h"
 #include "ctl/scenario.h"
+#include "params/json_string.h"
 
 namespace ctl {
 namespace {
@@ -29,8 +29,8 @@ void PrintJson(const std::vector<WrittenParameter>& written) {
   std::cout << "{\n";
   for (std::size_t i = 0; i < written.size(); ++i) {
     const WrittenParameter& w = written[i];
-    std::cout << "  " << JsonString(w.parameter->keyword) << ": "
-              << (parameters::IsText(w.parameter->field) ? JsonString(w.value) : JsonNumber(w.value))
+    std::cout << "  " << params::JsonString(w.parameter->keyword) << ": "
+              << (parameters::IsText(w.parameter->field) ? params::JsonString(w.value) : params::JsonNumber(w.value))
               << (i + 1 < written.size() ? ",\n" : "\n");
   }
   std::cout << "}\n";
