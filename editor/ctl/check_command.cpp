@@ -154,7 +154,7 @@ int Check(std::span<const std::string> arguments) {
   if (args.operands.size() != 1) throw UsageFailure{"check takes one FILE", std::string(kUsage)};
   const std::string& file = args.operands[0];
   Findings findings;
-  Scenario scenario([&findings, &file](const std::string& message) { findings.add(file + ": " + message); });
+  Scenario scenario([&findings](const std::string& message) { findings.add(message); });
   if (scenario.Read(file, FileStyle::Freeform)) {
     for (const std::string& keyword : scenario.MissingKeywords())
       findings.add(keyword + ": missing from " + file + " (the editor uses a default value)");

@@ -98,7 +98,7 @@ const std::string kTraditional =
     "output\r\n1\r\n 1.00000000000000E+0000\r\n1\r\n2\r\n";
 
 const std::string kMissingWarning =
-    "Warning: The following variables were not found in the input file and their default values have been used.\n";
+    "pakmorctl: input.dat: Warning: The following variables were not found in the input file and their default values have been used.\n";
 
 std::string SetUsage() {
   return RunCtl({"set", "--help"}, {}).out;
@@ -146,15 +146,15 @@ std::vector<Case> ShowCases() {
        "VERBOSITY 2\n",
        "", 0, {}},
       {"ShowFreeformFileAsTraditionalFails", {"show", "input.dat", "--traditional"}, {{"input.dat", Example()}}, "",
-       "Invalid numeric input.\n", 1, {}},
+       "pakmorctl: input.dat: Invalid numeric input.\n", 1, {}},
       {"ShowConversionError",
        {"show", "input.dat"},
        {{"input.dat", Edited(Example(), {{"NUMREPS 10", "NUMREPS ten"}})}},
-       "", "' ten' is not a valid integer value.\n", 1, {}},
+       "", "pakmorctl: input.dat: NUMREPS: ' ten' is not a valid integer value.\n", 1, {}},
       {"ShowKeepsEveryByteOfTheOffendingText",
        {"show", "input.dat"},
        {{"input.dat", Edited(Example(), {{"NUMREPS 10", std::string("NUMREPS 1\0" "2", 11)}})}},
-       "", "' 1\xE2\x90\x80" "2' is not a valid integer value.\n", 1, {}},
+       "", "pakmorctl: input.dat: NUMREPS: ' 1\xE2\x90\x80" "2' is not a valid integer value.\n", 1, {}},
       {"ShowMissingKeywordsWarnsAndShowsWhatItHas",
        {"show", "input.dat"},
        {{"input.dat", Edited(Example(), {{"NUMREPS 10", kGone}, {"SPECNAME spec.dat", kGone}})}},
@@ -164,9 +164,9 @@ std::vector<Case> ShowCases() {
          // A missing required name keeps its field, empty in a fresh window: the writer's default.
          return out;
        }(),
-       kMissingWarning + "NUMREPS\nSPECNAME\n", 0, {}},
-      {"ShowMissingFile", {"show", "nothing.dat"}, {}, "", "File not found.\n", 1, {}},
-      {"ShowRefusesAFifoAtOnce", {"show", "input.dat"}, {{"input.dat|", ""}}, "", "File access denied.\n", 1, {}},
+       kMissingWarning + "pakmorctl: input.dat: NUMREPS\npakmorctl: input.dat: SPECNAME\n", 0, {}},
+      {"ShowMissingFile", {"show", "nothing.dat"}, {}, "", "pakmorctl: nothing.dat: File not found.\n", 1, {}},
+      {"ShowRefusesAFifoAtOnce", {"show", "input.dat"}, {{"input.dat|", ""}}, "", "pakmorctl: input.dat: File access denied.\n", 1, {}},
       {"ShowTakesOneFile", {"show"}, {}, "", "", 2, {}},
   };
 }
@@ -233,7 +233,9 @@ std::vector<Case> SetCases() {
       {"SetScheduleFromTheFinalTemperature", set({"FINALTEMP=0.001", "NUMTEMP=100"}), in, "", "", 0,
        out({{"COOLFAC  9.90000000000000E-0001", "COOLFAC  8.70963589956081E-0001"}, {"NUMTEMP 10000", "NUMTEMP 100"}})},
       {"SetFinalTemperatureThatCannotBeReached", set({"FINALTEMP=0.001", "NUMTEMP=0"}), in, "",
-       "Floating point division by zero.\npakmorctl: stopped at NUMTEMP=0; nothing was written\n", 1, {}},
+       "pakmorctl: input.dat: NUMTEMP: Floating point division by zero.\n"
+       "pakmorctl: input.dat: NUMTEMP=0: the window's rule for NUMTEMP failed on this value; nothing was written\n",
+       1, {}},
       {"SetAdaptiveAnnealingOn", set({"STARTTEMP=-3"}), in, "", "", 0,
        out({{"STARTTEMP  1.00000000000000E+0003", "STARTTEMP -1.00000000000000E+0000"}})},
       {"SetAdaptiveAnnealingOff", set({"STARTTEMP=500"}), {{"input.dat", adaptive}}, "", "", 0,
@@ -243,15 +245,16 @@ std::vector<Case> SetCases() {
        "(STARTTEMP negative) and while FINALTEMP sets the cooling factor\n",
        1, {}},
       {"SetValidationRefusesAndWritesNothing", {"set", "input.dat", "BLM=-1", "NUMREPS=-2"}, in, "",
-       "Boundary modifier must be greater than or equal to 0\nrepeat runs should be at least 0\n"
-       "2 errors must be corrected before saving.\n",
+       "pakmorctl: input.dat: Boundary modifier must be greater than or equal to 0\n"
+       "pakmorctl: input.dat: repeat runs should be at least 0\n"
+       "pakmorctl: input.dat: 2 errors must be corrected before saving.\n",
        1, {}},
       // A box holds one line: a line end or Ctrl-Z would make lines of its own, or end the file.
       {"SetValueWithALineEnd", set({"SCENNAME=run\r\nNUMREPS 99"}), in, "",
        "pakmorctl: SCENNAME cannot be set: an edit box holds one line (no CR, LF or Ctrl-Z)\n", 1, {}},
       {"SetValueWithCtrlZ", set({"SPECNAME=a\x1a" "b"}), in, "",
        "pakmorctl: SPECNAME cannot be set: an edit box holds one line (no CR, LF or Ctrl-Z)\n", 1, {}},
-      {"SetTextThatIsNoNumber", set({"NUMITNS=many"}), in, "", "'many' is not a valid integer value.\n", 1, {}},
+      {"SetTextThatIsNoNumber", set({"NUMITNS=many"}), in, "", "pakmorctl: input.dat: NUMITNS: 'many' is not a valid integer value.\n", 1, {}},
       {"SetUnknownKeyword", set({"BLM=2", "BLMX=1"}), in, "", "pakmorctl: BLMX is no parameter of the scenario file\n",
        1, {}},
       {"SetVersion", set({"VERSION=3"}), in, "",
@@ -265,7 +268,7 @@ std::vector<Case> SetCases() {
        {{"trad.dat", kTraditional}}, "", "", 0, {{"trad.dat", Edited(kTraditional, {{"10", "3"}})}}},
       // The warning is told and the save goes on, as in the window.
       {"SetFileWithMissingKeywords", set({"NUMREPS=4"}), {{"input.dat", Edited(e, {{"MISSLEVEL  1.00000000000000E+0000", kGone}})}},
-       "", kMissingWarning + "MISSLEVEL\n", 0,
+       "", kMissingWarning + "pakmorctl: input.dat: MISSLEVEL\n", 0,
        out({{"NUMREPS 10", "NUMREPS 4"}, {"MISSLEVEL  1.00000000000000E+0000", "MISSLEVEL  0.00000000000000E+0000"}})},
       // No assignment: the file as the editor writes it, here in the other style.
       {"SetWithoutAssignmentsConvertsTheStyle", {"set", "trad.dat", "--traditional", "-o", "out.dat"},
@@ -276,7 +279,7 @@ std::vector<Case> SetCases() {
                                {"PUVSPRNAME puvspr2.dat", "PUVSPRNAME Edit20"}, {"BOUNDNAME bound.dat", kGone},
                                {"SAVESNAPFREQUENCY 0", "SAVESNAPFREQUENCY 23"}, {"CLUMPTYPE 0", "CLUMPTYPE -1"},
                                {"VERBOSITY 1", "VERBOSITY 2"}})}}},
-      {"SetOntoAFifoIsRefused", set({"BLM=2"}), With(in, {{"out.dat|", ""}}), "", "File access denied.\n", 1, {}},
+      {"SetOntoAFifoIsRefused", set({"BLM=2"}), With(in, {{"out.dat|", ""}}), "", "pakmorctl: out.dat: File access denied.\n", 1, {}},
       {"SetHelp", {"set", "--help"}, {}, SetUsage(), "", 0, {}},
       {"SetAssignmentWithoutEquals", {"set", "input.dat", "BLM"}, in, "",
        "pakmorctl: not KEY=VALUE: BLM\n" + SetUsage(), 2, {}},
@@ -323,7 +326,7 @@ std::vector<Case> CheckCases() {
        "", 1, {}},
       {"CheckFileThatDoesNotRead", {"check", "input.dat"},
        {{"input.dat", Edited(Example(), {{"PROP  5.00000000000000E-0001", "PROP half"}})}},
-       "input.dat: ' half' is not a valid floating point value.\n", "", 1, {}},
+       "input.dat: PROP: ' half' is not a valid floating point value.\n", "", 1, {}},
   };
 }
 
@@ -380,11 +383,12 @@ std::vector<Case> SweepCases() {
         {"runs/deeper/sweep.csv", "folder,SCENNAME,NUMREPS\nNUMREPS_3,output_NUMREPS_3,3\n"}}},
       // 30 characters pass, 31 do not.
       {"SweepNameTooLong", {"sweep", "input.dat", "BLM=0.1,0.125", "NUMITNS=1000000", "--into", "runs"}, in, "",
-       "pakmorctl: BLM_0.125-NUMITNS_1000000: SCENNAME output_BLM_0.125-NUMITNS_1000000 would pass its 30 "
+       "pakmorctl: runs/BLM_0.125-NUMITNS_1000000/input.dat: SCENNAME output_BLM_0.125-NUMITNS_1000000 would pass its 30 "
        "characters\n",
        1, {}},
       {"SweepCombinationRefusedWritesNothing", {"sweep", "input.dat", "BLM=1,-1", "--into", "runs"}, in, "",
-       "BLM_-1: Boundary modifier must be greater than or equal to 0\nBLM_-1: 1 errors must be corrected before saving.\n",
+       "pakmorctl: runs/BLM_-1/input.dat: Boundary modifier must be greater than or equal to 0\n"
+       "pakmorctl: runs/BLM_-1/input.dat: 1 errors must be corrected before saving.\n",
        1, {}},
       {"SweepExistingFolder", {"sweep", "input.dat", "BLM=0.1,1", "--into", "runs"},
        With(in, {{"runs/BLM_1/input.dat", "old"}}), "",
