@@ -288,11 +288,15 @@ std::vector<Case> SetCases() {
   };
 }
 
+const std::string kOneRecord =
+    "PUVSPRNAME: input/puvspr2.dat: 1 record, 1 planning unit, 1 species, in planning-unit order and in species "
+    "order\n";
+
 // The scenario folder of the worked example and what check says of it.
 std::vector<Case> CheckCases() {
   const Folder complete = Complete();
   return {
-      {"CheckCompleteFolder", {"check", "input.dat"}, complete, "", "", 0, {}},
+      {"CheckCompleteFolder", {"check", "input.dat"}, complete, kOneRecord, "", 0, {}},
       {"CheckMissingFilesAndFolders", {"check", "input.dat"},
        {{"input.dat", Example()}, {"input/spec.dat", "x\n"}},
        "PUNAME: input/pu.dat: File not found.\nPUVSPRNAME: input/puvspr2.dat: File not found.\n"
@@ -304,6 +308,8 @@ std::vector<Case> CheckCases() {
        {{"scen/input.dat", Example()}, {"scen/input/spec.dat/", ""}, {"scen/input/pu.dat|", ""},
         {"scen/input/puvspr2.dat", "1,2,3\n"}, {"scen/input/bound.dat", ""}, {"scen/output", "a file"}},
        "SPECNAME: scen/input/spec.dat: File access denied.\nPUNAME: scen/input/pu.dat: File access denied.\n"
+       "PUVSPRNAME: scen/input/puvspr2.dat: 1 record, 1 planning unit, 1 species, in planning-unit order and in "
+       "species order; no header line (zorbel's order conversions take the first line for one)\n"
        "OUTPUTDIR: scen/output: not a folder\n",
        "", 1, {}},
       {"CheckTabularMatrix", {"check", "input.dat"},
@@ -313,7 +319,7 @@ std::vector<Case> CheckCases() {
        "", 1, {}},
       // A spreadsheet's UTF-8 export puts a byte order mark before the header.
       {"CheckRelationalMatrixWithAByteOrderMark", {"check", "input.dat"},
-       With(complete, {{"input/puvspr2.dat", "\xEF\xBB\xBFspecies,pu,amount\n1,10,3.5\n"}}), "", "", 0, {}},
+       With(complete, {{"input/puvspr2.dat", "\xEF\xBB\xBFspecies,pu,amount\n1,10,3.5\n"}}), kOneRecord, "", 0, {}},
       {"CheckMatrixOfNoKnownLayout", {"check", "input.dat"}, With(complete, {{"input/puvspr2.dat", "hello\n"}}),
        "PUVSPRNAME: input/puvspr2.dat: not in the relational layout (a header species,pu,amount or three numbers a "
        "line)\n",
@@ -322,7 +328,7 @@ std::vector<Case> CheckCases() {
        With(complete, {{"input.dat", Edited(Example(), {{"BLM  1.00000000000000E+0000", "BLM -1"},
                                                          {"CLUMPTYPE 0", kGone}})}}),
        "CLUMPTYPE: missing from input.dat (the editor uses a default value)\n"
-       "input.dat: Boundary modifier must be greater than or equal to 0\n",
+       "input.dat: Boundary modifier must be greater than or equal to 0\n" + kOneRecord,
        "", 1, {}},
       {"CheckFileThatDoesNotRead", {"check", "input.dat"},
        {{"input.dat", Edited(Example(), {{"PROP  5.00000000000000E-0001", "PROP half"}})}},
