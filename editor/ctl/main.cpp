@@ -1,6 +1,7 @@
 // pakmorctl: scenario files from the command line, with the editor's own rules. The one exit
 // point: every command's failure ends here with its message and status.
 #include <array>
+#include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
@@ -55,8 +56,9 @@ int RunAndReport(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   const int status = RunAndReport(std::vector<std::string>(argv + 1, argv + argc));
-  // What did not reach standard output (a full disk, say) is a failure, not a success.
-  if (!(std::cout << std::flush)) {
+  // What did not reach standard output (a full disk, say) is a failure, not a success; so is a
+  // close that fails (a file system that reports its errors only then).
+  if (!(std::cout << std::flush) || std::fclose(stdout) != 0) {
     std::cerr << "pakmorctl: cannot write standard output\n";
     return ctl::kFailed;
   }
