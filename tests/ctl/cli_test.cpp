@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctl_run.h"
+#include "fault_support.h"
 
 namespace ctl_test {
 namespace {
@@ -786,6 +787,16 @@ std::vector<Case> SweepCases() {
        "pakmorctl: runs/BLM_2/input.dat: File access denied.\n",
        1,
        {}},
+      // The link is replaced by the new file; the template it pointed to stays as it was.
+      {"SweepForcedOntoALink",
+       {"sweep", "input.dat", "BLM=1", "--into", "runs", "--force"},
+       With(in, {{"template.dat", "mine"}, {"runs/BLM_1/input.dat@", "../../template.dat"}}),
+       "runs/BLM_1/input.dat\n",
+       "",
+       0,
+       {{"runs/BLM_1/input.dat@", kGone},
+        {"runs/BLM_1/input.dat", SweptExample("BLM_1", {})},
+        {"runs/sweep.csv", "folder,SCENNAME,BLM\nBLM_1,output_BLM_1,1\n"}}},
       {"SweepValueThatMakesNoFolder",
        {"sweep", "input.dat", "INPUTDIR=a/b", "--into", "runs"},
        in,
@@ -809,7 +820,9 @@ TEST_P(Cli, Runs) {
     EXPECT_EQ(got.err.rfind("pakmorctl: ", 0), 0u) << got.err;
   else
     EXPECT_EQ(got.err, c.err);
-  EXPECT_EQ(got.folder, With(c.in, c.changed));
+  Folder expected = With(c.in, c.changed);
+  std::erase_if(expected, [](const auto& entry) { return entry.second == kGone; });
+  EXPECT_EQ(got.folder, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Show, Cli, ::testing::ValuesIn(ShowCases()), [](const auto& i) { return i.param.name; });
@@ -827,6 +840,28 @@ TEST(StandardOutput, AFullDiskIsAFailure) {
     const Outcome got = RunCtl(arguments, {{"input.dat", Example()}}, "/dev/full");
     EXPECT_EQ(got.status, 1) << arguments[0];
     EXPECT_EQ(got.err, "pakmorctl: cannot write standard output\n") << arguments[0];
+  }
+}
+
+// A sweep that meets a full disk leaves no part of its work, into a new folder or an existing one.
+TEST(SweepOnAFullDisk, LeavesNothing) {
+  for (const bool existing : {false, true}) {
+    Scratch scratch;
+    std::string why;
+    const auto disk = fault_support::SmallDisk::Mount(scratch.work() / "disk", "512k", why);
+    if (!disk) GTEST_SKIP() << why;
+    Spill(disk->path() / "input.dat", Example());
+    if (existing) Spill(disk->path() / "runs" / "notes.txt", "kept");
+    const Folder before = Snapshot(disk->path());
+    disk->LeaveFree(16 * 1024);
+    std::vector<std::string> argv{PAKMORCTL, "sweep", "input.dat", "BLM=0", "--into", "runs"};
+    for (int v = 1; v < 16; ++v) argv[3] += "," + std::to_string(v);
+    const fault_support::Outcome got = fault_support::RunProgram(argv, disk->path().string());
+    EXPECT_EQ(got.status, 1) << existing;
+    EXPECT_NE(got.err.find("Disk full. (nothing was written)"), std::string::npos) << got.err;
+    EXPECT_EQ(got.out, "");
+    fs::remove(disk->path() / "filler");
+    EXPECT_EQ(Snapshot(disk->path()), before) << existing;
   }
 }
 
