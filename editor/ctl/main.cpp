@@ -19,7 +19,7 @@ std::string ProgramUsage() {
   std::string usage = "usage: pakmorctl COMMAND FILE ...\n\n";
   for (const ctl::Command* c : kCommands)
     usage += "  " + std::string(c->name) + std::string(8 - c->name.size(), ' ') + std::string(c->summary) + "\n";
-  usage += "\n`pakmorctl COMMAND --help` prints a command's usage.\n";
+  usage += "\n`pakmorctl COMMAND --help` prints a command's usage, `pakmorctl --version` the version.\n";
   return usage;
 }
 
@@ -27,6 +27,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw ctl::UsageFailure{"no command", ProgramUsage()};
   const std::string& name = arguments[0];
   if (name == "--help" || name == "-h" || name == "help") throw ctl::HelpRequest{ProgramUsage()};
+  if (name == "--version") throw ctl::HelpRequest{"pakmorctl " TARSEL_TOOLS_VERSION "\n"};
   for (const ctl::Command* c : kCommands)
     if (c->name == name) return c->run(std::span(arguments).subspan(1));
   throw ctl::UsageFailure{"unknown command " + name, ProgramUsage()};

@@ -483,6 +483,7 @@ std::vector<Case> SetCases() {
        1,
        {}},
       {"SetHelp", {"set", "--help"}, {}, SetUsage(), "", 0, {}},
+      {"Version", {"--version"}, {}, "pakmorctl " TARSEL_TOOLS_VERSION "\n", "", 0, {}},
       {"SetAssignmentWithoutEquals",
        {"set", "input.dat", "BLM"},
        in,
