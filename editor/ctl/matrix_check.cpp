@@ -343,6 +343,37 @@ std::uint64_t Mixed(std::uint64_t z) {
   return z ^ (z >> 31);
 }
 
+// A filter of bits that says whether a key may have been added before: three bits of one
+// 512-bit block per key, so that a test costs one cache line.
+class BlockedFilter {
+ public:
+  explicit BlockedFilter(std::size_t bits) : words_(std::max<std::size_t>(bits / 64, 8)) {}
+  // Adds the key; true when all its bits were set already.
+  bool add(std::uint64_t key) {
+    const std::uint64_t h = Mixed(key);
+    std::uint64_t* block = &words_[(h % (words_.size() / 8)) * 8];
+    bool seen = true;
+    for (int k = 0; k < 3; ++k) {
+      const unsigned bit = (h >> (40 + 8 * k)) & 511;
+      seen = seen && (block[bit / 64] >> (bit % 64) & 1);
+      block[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    return seen;
+  }
+  bool mayHold(std::uint64_t key) const {
+    const std::uint64_t h = Mixed(key);
+    const std::uint64_t* block = &words_[(h % (words_.size() / 8)) * 8];
+    for (int k = 0; k < 3; ++k) {
+      const unsigned bit = (h >> (40 + 8 * k)) & 511;
+      if (!(block[bit / 64] >> (bit % 64) & 1)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+};
+
 // Duplicates in a matrix in neither order, in fixed memory: a second pass marks every pair in a
 // filter of 2^27 bits and keeps those it may have seen before (at most kCandidates), a third
 // finds which of them repeat. Past kCandidates the search stops, and says so.
@@ -351,40 +382,35 @@ constexpr std::size_t kCandidates = std::size_t{1} << 22;
 
 void FindUnorderedDuplicates(const fs::path& file, const Layout& layout, FaultList& duplicates,
                              std::vector<std::string>& notes) {
-  std::vector<std::uint64_t> filter(kFilterBits / 64);
   std::unordered_set<std::uint64_t> candidates;
   bool overflow = false;
   {
+    BlockedFilter seen(kFilterBits);
     Lines lines(file);
     std::string_view header;
     if (layout.kind == Layout::Header) lines.next(header);
     ForEachRecord(lines, layout, nullptr, [&](const Record& r) {
-      const std::uint64_t h = Mixed(PairOf(r));
-      bool seen = true;
-      for (int k = 0; k < 3; ++k) {
-        const std::uint64_t bit = (h >> (k * 21)) & (kFilterBits - 1);
-        seen = seen && (filter[bit / 64] >> (bit % 64) & 1);
-        filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-      }
-      if (!seen || overflow) return;
+      if (!seen.add(PairOf(r)) || overflow) return;
       if (candidates.size() < kCandidates)
         candidates.insert(PairOf(r));
       else
         overflow = true;
     });
   }
-  filter = {};
   if (overflow)
     notes.push_back("duplicate pairs were looked for among the first " + std::to_string(kCandidates) +
                     " that may repeat only");
   if (candidates.empty()) return;
+  // Most records are no candidate: a small filter of the candidates says so before the set.
+  BlockedFilter mayRepeat(candidates.size() * 16);
+  for (std::uint64_t pair : candidates) mayRepeat.add(pair);
   std::unordered_map<std::uint64_t, std::uint64_t> firstLine;
   Lines lines(file);
   std::string_view header;
   if (layout.kind == Layout::Header) lines.next(header);
   ForEachRecord(lines, layout, nullptr, [&](const Record& r) {
     const std::uint64_t pair = PairOf(r);
-    if (!candidates.count(pair)) return;
+    if (!mayRepeat.mayHold(pair) || !candidates.count(pair)) return;
     const auto [it, fresh] = firstLine.emplace(pair, r.line);
     if (!fresh) duplicates.add([&] { return Twice(r.species, r.pu, r.line, it->second); });
   });
