@@ -250,14 +250,18 @@ void ForEachRecord(Lines& lines, const Layout& layout, FaultList* faults, Fn&& f
     }
     Record r{number, 0, 0};
     bool good = true;
-    for (auto [cell, id, name] : {std::tuple{cells[layout.species], &r.species, "species id"},
-                                  std::tuple{cells[layout.pu], &r.pu, "planning-unit id"}}) {
-      const IdRead read = ReadId(cell, *id);
+    const struct {
+      std::string_view cell;
+      std::int32_t* id;
+      const char* name;
+    } ids[] = {{cells[layout.species], &r.species, "species id"}, {cells[layout.pu], &r.pu, "planning-unit id"}};
+    for (const auto& field : ids) {
+      const IdRead read = ReadId(field.cell, *field.id);
       if (read == IdRead::Ok) continue;
       good = false;
       if (faults)
         faults->add([&] {
-          return Line(number) + std::string(name) + " '" + std::string(cell) + "' " +
+          return Line(number) + field.name + " '" + std::string(field.cell) + "' " +
                  (read == IdRead::NotWhole ? "is not a whole number" : "is outside the 32-bit range");
         });
     }
@@ -304,8 +308,8 @@ class RunTracker {
       increasing_ = false;
       for (const auto& [id, line] : run_) seen_.emplace(id, line);
     }
-    const auto [it, fresh] = seen_.emplace(other, r.line);
-    if (!fresh) duplicates_.add([&] { return Twice(r.species, r.pu, r.line, it->second); });
+    const auto found = seen_.emplace(other, r.line);
+    if (!found.second) duplicates_.add([&] { return Twice(r.species, r.pu, r.line, found.first->second); });
   }
 
  private:
@@ -411,8 +415,8 @@ void FindUnorderedDuplicates(const fs::path& file, const Layout& layout, FaultLi
   ForEachRecord(lines, layout, nullptr, [&](const Record& r) {
     const std::uint64_t pair = PairOf(r);
     if (!mayRepeat.mayHold(pair) || !candidates.count(pair)) return;
-    const auto [it, fresh] = firstLine.emplace(pair, r.line);
-    if (!fresh) duplicates.add([&] { return Twice(r.species, r.pu, r.line, it->second); });
+    const auto found = firstLine.emplace(pair, r.line);
+    if (!found.second) duplicates.add([&] { return Twice(r.species, r.pu, r.line, found.first->second); });
   });
 }
 
