@@ -16,9 +16,9 @@ namespace {
 
 struct Sequence {
   const char* name;
-  std::string input;                   // the file both start from
-  std::vector<std::string> arguments;  // for set, besides FILE and -o
-  std::function<void(Tmain&)> person;  // the same, done in the window
+  std::string input;                       // the file both start from
+  std::vector<std::string> arguments;      // for set, besides FILE and -o
+  std::function<void(Tmain&)> person;      // the same, done in the window
   friend void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
 };
 
@@ -35,82 +35,62 @@ std::vector<Sequence> Sequences() {
   const std::string seeded = ExampleWith("RANDSEED -1", "RANDSEED 7");
   const std::string adaptive = ExampleWith("STARTTEMP  1.00000000000000E+0003", "STARTTEMP -2");
   return {
-      {"EditBoxes",
-       Example(),
-       {"BLM=0.5", "NUMREPS=3", "PUNAME=units.dat"},
+      {"EditBoxes", Example(), {"BLM=0.5", "NUMREPS=3", "PUNAME=units.dat"},
        [](Tmain& m) {
          m.Edit3->userSetText("0.5");
          m.Edit11->userSetText("3");
          m.Edit15->userSetText("units.dat");
        }},
-      {"SeedSwitchedOn",
-       Example(),
-       {"RANDSEED=42"},
+      {"SeedSwitchedOn", Example(), {"RANDSEED=42"},
        [](Tmain& m) {
          m.CheckBox9->userClick();
          m.Edit9->userSetText("42");
        }},
       {"SeedSwitchedOff", seeded, {"RANDSEED=-4"}, [](Tmain& m) { m.CheckBox9->userClick(); }},
-      {"Threshold",
-       Example(),
-       {"COSTTHRESH=5", "THRESHPEN2=2"},
+      {"Threshold", Example(), {"COSTTHRESH=5", "THRESHPEN2=2"},
        [](Tmain& m) {
          m.CheckBox3->userClick();
          m.Edit13->userSetText("5");
          m.Edit1->userSetText("2");
        }},
-      {"RunModeAndHeuristic",
-       Example(),
-       {"RUNMODE=5", "HEURTYPE=6"},
+      {"RunModeAndHeuristic", Example(), {"RUNMODE=5", "HEURTYPE=6"},
        [](Tmain& m) {
          m.cbxAnnealOn->userClick();
          m.cbxHeuroOn->userClick();
          m.ComboBox1->userSelect(6);
        }},
-      {"AdaptiveAnnealingThenDecreases",
-       Example(),
-       {"STARTTEMP=-1", "NUMTEMP=50"},
+      {"AdaptiveAnnealingThenDecreases", Example(), {"STARTTEMP=-1", "NUMTEMP=50"},
        [](Tmain& m) {
          m.CheckBox1->userClick();
          m.Edit2->userSetText("50");
        }},
-      {"AdaptiveAnnealingOff",
-       adaptive,
-       {"STARTTEMP=300"},
+      {"AdaptiveAnnealingOff", adaptive, {"STARTTEMP=300"},
        [](Tmain& m) {
          m.CheckBox1->userClick();
          m.Edit4->userSetText("300");
        }},
-      {"CoolingFromFinalTemperature",
-       Example(),
-       {"FINALTEMP=0.01", "STARTTEMP=100", "NUMTEMP=20"},
+      {"CoolingFromFinalTemperature", Example(), {"FINALTEMP=0.01", "STARTTEMP=100", "NUMTEMP=20"},
        [](Tmain& m) {
          m.CheckBox2->userClick();
          m.Edit7->userSetText("0.01");
          m.Edit4->userSetText("100");
          m.Edit2->userSetText("20");
        }},
-      {"SaveFlagsSnapshotsArcView",
-       Example(),
-       {"SAVESNAPSTEPS=1", "SAVESNAPFREQUENCY=9", "ARCVIEW=1", "SAVEBEST=0"},
+      {"SaveFlagsSnapshotsArcView", Example(), {"SAVESNAPSTEPS=1", "SAVESNAPFREQUENCY=9", "ARCVIEW=1", "SAVEBEST=0"},
        [](Tmain& m) {
          m.CheckBox19->userClick();
          m.Edit23->userSetText("9");
          m.CheckBox10->userClick();
          m.CheckBox5->userClick();
        }},
-      {"OptionalNames",
-       Example(),
-       {"BOUNDNAME=", "BLOCKDEFNAME=b.dat", "SPECNAME=s.dat"},
+      {"OptionalNames", Example(), {"BOUNDNAME=", "BLOCKDEFNAME=b.dat", "SPECNAME=s.dat"},
        [](Tmain& m) {
          m.CheckBox13->userClick();
          m.CheckBox12->userClick();
          m.Edit21->userSetText("b.dat");
          m.Edit12->userSetText("s.dat");
        }},
-      {"TraditionalStyle",
-       Example(),
-       {"--write-traditional", "BLM=2", "VERBOSITY=0"},
+      {"TraditionalStyle", Example(), {"--write-traditional", "BLM=2", "VERBOSITY=0"},
        [](Tmain& m) {
          m.Edit3->userSetText("2");
          m.ComboBox2->userSelect(0);
