@@ -152,8 +152,34 @@ std::string IndexOf(const std::vector<Sweep>& sweeps, const std::vector<Combinat
 // Writes the sweep whole or not at all: into a hidden folder beside DIR that is renamed to DIR,
 // or, where DIR exists, one inside it whose pieces are moved into place, the replaced files put
 // back if a move fails.
+// The highest of folder and its parents that does not exist yet; empty when folder exists.
+fs::path FirstMissing(const fs::path& folder) {
+  fs::path missing;
+  for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p)); p = p.parent_path()) {
+    missing = p;
+    if (p == p.parent_path()) break;
+  }
+  return missing;
+}
+
+// Removes the folders made above the sweep unless the sweep is put in place.
+class MadeFolders {
+ public:
+  explicit MadeFolders(fs::path top) : top_(std::move(top)) {}
+  ~MadeFolders() {
+    std::error_code ec;
+    if (!kept_ && !top_.empty()) fs::remove_all(top_, ec);
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  fs::path top_;
+  bool kept_ = false;
+};
+
 void WriteSweep(const fs::path& dir, const std::vector<Combination>& combinations, const std::string& index) {
   const bool dirExists = fs::exists(dir);
+  MadeFolders above(dirExists || !dir.has_parent_path() ? fs::path() : FirstMissing(dir.parent_path()));
   std::string path;
   try {
     if (!dirExists && dir.has_parent_path()) fs::create_directories(dir.parent_path());
@@ -167,7 +193,10 @@ void WriteSweep(const fs::path& dir, const std::vector<Combination>& combination
     path = (dir / "sweep.csv").string();
     params::WriteWholeFile((into / "sweep.csv").string(), index);
     path = dir.string();
-    if (!dirExists) return staging.MoveTo(dir);
+    if (!dirExists) {
+      staging.MoveTo(dir);
+      return above.keep();
+    }
     std::vector<std::pair<fs::path, fs::path>> placed;  // what moved into place, and where its old self went
     try {
       fs::create_directory(into / ".old");

@@ -844,7 +844,7 @@ TEST(StandardOutput, AFullDiskIsAFailure) {
   }
 }
 
-// A sweep that meets a full disk leaves no part of its work, into a new folder or an existing one.
+// A sweep that meets a full disk leaves no part of its work, not even the folders it made.
 TEST(SweepOnAFullDisk, LeavesNothing) {
   for (const bool existing : {false, true}) {
     Scratch scratch;
@@ -855,7 +855,8 @@ TEST(SweepOnAFullDisk, LeavesNothing) {
     if (existing) Spill(disk->path() / "runs" / "notes.txt", "kept");
     const Folder before = Snapshot(disk->path());
     disk->LeaveFree(16 * 1024);
-    std::vector<std::string> argv{PAKMORCTL, "sweep", "input.dat", "BLM=0", "--into", "runs"};
+    // Into a folder of folders that do not exist yet, or into one that does.
+    std::vector<std::string> argv{PAKMORCTL, "sweep", "input.dat", "BLM=0", "--into", existing ? "runs" : "runs/a/b"};
     for (int v = 1; v < 16; ++v) argv[3] += "," + std::to_string(v);
     const fault_support::Outcome got = fault_support::RunProgram(argv, disk->path().string());
     EXPECT_EQ(got.status, 1) << existing;
