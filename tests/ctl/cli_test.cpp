@@ -103,7 +103,8 @@ const std::string kTraditionalHint =
     "--traditional to read it so\n";
 
 const std::string kMissingWarning =
-    "pakmorctl: input.dat: Warning: The following variables were not found in the input file and their default values have been used.\n";
+    "pakmorctl: input.dat: Warning: The following variables were not found in the input file and their default "
+    "values have been used.\n";
 
 std::string SetUsage() {
   return RunCtl({"set", "--help"}, {}).out;
@@ -172,7 +173,8 @@ std::vector<Case> ShowCases() {
        }(),
        kMissingWarning + "pakmorctl: input.dat: NUMREPS\npakmorctl: input.dat: SPECNAME\n", 0, {}},
       {"ShowMissingFile", {"show", "nothing.dat"}, {}, "", "pakmorctl: nothing.dat: File not found.\n", 1, {}},
-      {"ShowRefusesAFifoAtOnce", {"show", "input.dat"}, {{"input.dat|", ""}}, "", "pakmorctl: input.dat: File access denied.\n", 1, {}},
+      {"ShowRefusesAFifoAtOnce", {"show", "input.dat"}, {{"input.dat|", ""}}, "",
+       "pakmorctl: input.dat: File access denied.\n", 1, {}},
       {"ShowTakesOneFile", {"show"}, {}, "", "", 2, {}},
       {"ShowStandardInput", {"show", "-"}, {}, kShownExample, "", 0, {}, Example()},
       {"ShowStandardInputThatDoesNotRead", {"show", "-"}, {}, "",
@@ -267,7 +269,8 @@ std::vector<Case> SetCases() {
        "pakmorctl: SCENNAME cannot be set: an edit box holds one line (no CR, LF or Ctrl-Z)\n", 1, {}},
       {"SetValueWithCtrlZ", set({"SPECNAME=a\x1a" "b"}), in, "",
        "pakmorctl: SPECNAME cannot be set: an edit box holds one line (no CR, LF or Ctrl-Z)\n", 1, {}},
-      {"SetTextThatIsNoNumber", set({"NUMITNS=many"}), in, "", "pakmorctl: input.dat: NUMITNS: 'many' is not a valid integer value.\n", 1, {}},
+      {"SetTextThatIsNoNumber", set({"NUMITNS=many"}), in, "",
+       "pakmorctl: input.dat: NUMITNS: 'many' is not a valid integer value.\n", 1, {}},
       {"SetUnknownKeyword", set({"BLM=2", "BLMX=1"}), in, "", "pakmorctl: BLMX is no parameter of the scenario file\n",
        1, {}},
       {"SetVersion", set({"VERSION=3"}), in, "",
@@ -292,7 +295,8 @@ std::vector<Case> SetCases() {
                                {"PUVSPRNAME puvspr2.dat", "PUVSPRNAME Edit20"}, {"BOUNDNAME bound.dat", kGone},
                                {"SAVESNAPFREQUENCY 0", "SAVESNAPFREQUENCY 23"}, {"CLUMPTYPE 0", "CLUMPTYPE -1"},
                                {"VERBOSITY 1", "VERBOSITY 2"}})}}},
-      {"SetOntoAFifoIsRefused", set({"BLM=2"}), With(in, {{"out.dat|", ""}}), "", "pakmorctl: out.dat: File access denied.\n", 1, {}},
+      {"SetOntoAFifoIsRefused", set({"BLM=2"}), With(in, {{"out.dat|", ""}}), "",
+       "pakmorctl: out.dat: File access denied.\n", 1, {}},
       // The user's values are kept: nothing is written.
       {"SetTraditionalFileAsFreeform", {"set", "trad.dat", "BLM=2"}, {{"trad.dat", kTraditional}}, "",
        "pakmorctl: " + kTraditionalHint, 1, {}},
@@ -369,7 +373,8 @@ std::vector<Case> CheckCases() {
        With(complete, {{"input/puvspr2.dat", "species,pu,amount\n1,10,30,7\nkoala,10,3\n1,10\n\n2,10,x\n"
                                              "3,99999999999,1\n1,10,2e3\n"}}),
        kMatrix + "1 record, 1 planning unit, 1 species, in planning-unit order and in species order\n" +
-           kMatrix + "line 2: more than three fields\n" + kMatrix + "line 3: species id 'koala' is not a whole number\n" +
+           kMatrix + "line 2: more than three fields\n" +
+           kMatrix + "line 3: species id 'koala' is not a whole number\n" +
            kMatrix + "line 4: 2 fields, not three\n" + kMatrix + "line 5: 0 fields, not three\n" +
            kMatrix + "line 6: amount 'x' is not a number\n" + kMatrix + "and 1 more faulty lines\n",
        "", 1, {}},
@@ -384,7 +389,8 @@ std::vector<Case> CheckCases() {
       // in neither order; ids the other two files do not list.
       {"CheckDuplicatePairsInPlanningUnitOrder", {"check", "input.dat"},
        With(complete, {{"input/puvspr2.dat", "species,pu,amount\n1,10,1\n1,11,1\n3,11,1\n1,11,2\n"}}),
-       kMatrix + "4 records, 2 planning units, 2 species, in planning-unit order (zorbel 3 puts it in species order)\n" +
+       kMatrix + "4 records, 2 planning units, 2 species, in planning-unit order (zorbel 3 puts it in species "
+                 "order)\n" +
            kMatrix + "line 5: species 1 and planning unit 11 appear twice (first on line 3)\n" +
            kMatrix + "1 planning-unit ids that PUNAME's input/pu.dat does not list: 11\n" +
            kMatrix + "1 species ids that SPECNAME's input/spec.dat does not list: 3\n",
@@ -392,7 +398,8 @@ std::vector<Case> CheckCases() {
       {"CheckDuplicatePairsInSpeciesOrder", {"check", "input.dat"},
        With(complete, {{"input/pu.dat", "id,cost\n10,1\n11,1\n"},
                        {"input/puvspr2.dat", "species,pu,amount\n1,11,1\n1,10,1\n1,11,1\n"}}),
-       kMatrix + "3 records, 2 planning units, 1 species, in species order (zorbel 2 puts it in planning-unit order)\n" +
+       kMatrix + "3 records, 2 planning units, 1 species, in species order (zorbel 2 puts it in planning-unit "
+                 "order)\n" +
            kMatrix + "line 4: species 1 and planning unit 11 appear twice (first on line 2)\n",
        "", 1, {}},
       {"CheckDuplicatePairsInNeitherOrder", {"check", "input.dat"},
@@ -478,8 +485,8 @@ std::vector<Case> SweepCases() {
         {"runs/deeper/sweep.csv", "folder,SCENNAME,NUMREPS\nNUMREPS_3,output_NUMREPS_3,3\n"}}},
       // 30 characters pass, 31 do not.
       {"SweepNameTooLong", {"sweep", "input.dat", "BLM=0.1,0.125", "NUMITNS=1000000", "--into", "runs"}, in, "",
-       "pakmorctl: runs/BLM_0.125-NUMITNS_1000000/input.dat: SCENNAME output_BLM_0.125-NUMITNS_1000000 would pass its 30 "
-       "characters\n",
+       "pakmorctl: runs/BLM_0.125-NUMITNS_1000000/input.dat: SCENNAME output_BLM_0.125-NUMITNS_1000000 would pass "
+       "its 30 characters\n",
        1, {}},
       {"SweepCombinationRefusedWritesNothing", {"sweep", "input.dat", "BLM=1,-1", "--into", "runs"}, in, "",
        "pakmorctl: runs/BLM_-1/input.dat: Boundary modifier must be greater than or equal to 0\n"
