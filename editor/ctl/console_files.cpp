@@ -4,9 +4,13 @@
 #include <iostream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <system_error>
 
 #include "ctl/failure.h"
+#include "forms/platform.h"
+#include "params/atomic_file.h"
+#include "params/error.h"
 
 namespace ctl {
 namespace fs = std::filesystem;
@@ -55,6 +59,104 @@ InputFile::InputFile(const std::string& operand) : path_(operand), shown_(operan
   path_ = (copy_->path() / "input.dat").string();
   shown_ = "standard input";
   CopyStandardInput(path_);
+}
+
+namespace {
+
+// The highest of folder and its parents that does not exist yet; empty when folder exists.
+fs::path FirstMissing(const fs::path& folder) {
+  fs::path missing;
+  for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p)); p = p.parent_path()) {
+    missing = p;
+    if (p == p.parent_path()) break;
+  }
+  return missing;
+}
+
+// Removes the folders made above the written folder unless it is put in place.
+class MadeFolders {
+ public:
+  explicit MadeFolders(fs::path top) : top_(std::move(top)) {}
+  ~MadeFolders() {
+    std::error_code ec;
+    if (!kept_ && !top_.empty()) fs::remove_all(top_, ec);
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  fs::path top_;
+  bool kept_ = false;
+};
+
+// Moves each piece into place, keeping what it replaces aside; undone in reverse on a failure.
+class Placing {
+ public:
+  explicit Placing(fs::path aside) : aside_(std::move(aside)) { fs::create_directory(aside_); }
+  void place(const fs::path& piece, const fs::path& target, const fs::path& relative) {
+    // A symbolic link is renamed as the link: what it points to stays as it is.
+    const bool replaces = fs::exists(fs::symlink_status(target));
+    const fs::path old = replaces ? aside_ / relative : fs::path();
+    if (replaces) {
+      fs::create_directories(old.parent_path());
+      fs::rename(target, old);
+    }
+    placed_.push_back({target, old});
+    fs::rename(piece, target);
+  }
+  void undo() {
+    for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
+      std::error_code ec;
+      fs::remove_all(it->first, ec);
+      if (!it->second.empty()) fs::rename(it->second, it->first, ec);
+    }
+  }
+
+ private:
+  fs::path aside_;
+  std::vector<std::pair<fs::path, fs::path>> placed_;  // what moved into place, and where its old self went
+};
+
+}  // namespace
+
+void WriteWhole(const fs::path& dir, const std::vector<FileToWrite>& files) {
+  const bool dirExists = fs::exists(dir);
+  MadeFolders above(dirExists || !dir.has_parent_path() ? fs::path() : FirstMissing(dir.parent_path()));
+  std::string path;
+  try {
+    if (!dirExists && dir.has_parent_path()) fs::create_directories(dir.parent_path());
+    ScratchFolder staging(dirExists ? dir / "new" : dir);
+    const fs::path into = staging.path();
+    for (const FileToWrite& f : files) {
+      path = (dir / f.relative).string();
+      fs::create_directories((into / f.relative).parent_path());
+      params::WriteWholeFile((into / f.relative).string(), f.bytes);
+    }
+    path = dir.string();
+    if (!dirExists) {
+      staging.MoveTo(dir);
+      return above.keep();
+    }
+    Placing placing(into / ".old");
+    try {
+      std::set<fs::path> movedWhole;
+      for (const FileToWrite& f : files) {
+        const fs::path top = *f.relative.begin();
+        path = (dir / f.relative).string();
+        if (f.relative.has_parent_path() && !fs::exists(fs::symlink_status(dir / top))) {
+          if (movedWhole.insert(top).second) placing.place(into / top, dir / top, top);
+        } else if (!movedWhole.count(top)) {
+          placing.place(into / f.relative, dir / f.relative, f.relative);
+        }
+      }
+    } catch (...) {
+      placing.undo();
+      throw;
+    }
+  } catch (const params::Error& e) {
+    throw Failure{path + ": " + forms::ErrorBoxText(e.what()) + " (nothing was written)"};
+  } catch (const fs::filesystem_error& e) {
+    throw Failure{path + ": " + e.code().message() + " (nothing was written)"};
+  }
 }
 
 std::string ReadWholeFile(const fs::path& path, const std::string& shownAs) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ctl {
 
@@ -41,6 +42,18 @@ class InputFile {
   std::unique_ptr<ScratchFolder> copy_;
   std::string path_, shown_;
 };
+
+struct FileToWrite {
+  std::filesystem::path relative;  // NAME, or FOLDER/NAME
+  std::string bytes;
+};
+
+// Writes the files under dir whole or not at all: into a hidden folder beside dir that is then
+// renamed to dir, or, where dir exists, one inside it whose pieces are moved into place (a new
+// folder whole, a file into an existing folder, replacing what stands there: a symbolic link as
+// the link, never what it points to), the replaced ones put back when a move fails. A failure
+// removes what was made, the folders made above dir included, and is a Failure naming the file.
+void WriteWhole(const std::filesystem::path& dir, const std::vector<FileToWrite>& files);
 
 // The whole content of a file; a Failure naming shownAs when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path, const std::string& shownAs);

@@ -1,7 +1,5 @@
 // pakmorctl sweep: one scenario folder per combination of values, each made as set makes it.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <iostream>
 #include <set>
 
@@ -11,9 +9,6 @@
 #include "ctl/control_routes.h"
 #include "ctl/editing.h"
 #include "ctl/failure.h"
-#include "params/atomic_file.h"
-#include "params/error.h"
-#include "forms/platform.h"
 #include "params/text_fields.h"
 
 namespace ctl {
@@ -149,90 +144,6 @@ std::string IndexOf(const std::vector<Sweep>& sweeps, const std::vector<Combinat
   return csv;
 }
 
-// Writes the sweep whole or not at all: into a hidden folder beside DIR that is renamed to DIR,
-// or, where DIR exists, one inside it whose pieces are moved into place, the replaced files put
-// back if a move fails.
-// The highest of folder and its parents that does not exist yet; empty when folder exists.
-fs::path FirstMissing(const fs::path& folder) {
-  fs::path missing;
-  for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p)); p = p.parent_path()) {
-    missing = p;
-    if (p == p.parent_path()) break;
-  }
-  return missing;
-}
-
-// Removes the folders made above the sweep unless the sweep is put in place.
-class MadeFolders {
- public:
-  explicit MadeFolders(fs::path top) : top_(std::move(top)) {}
-  ~MadeFolders() {
-    std::error_code ec;
-    if (!kept_ && !top_.empty()) fs::remove_all(top_, ec);
-  }
-  void keep() { kept_ = true; }
-
- private:
-  fs::path top_;
-  bool kept_ = false;
-};
-
-void WriteSweep(const fs::path& dir, const std::vector<Combination>& combinations, const std::string& index) {
-  const bool dirExists = fs::exists(dir);
-  MadeFolders above(dirExists || !dir.has_parent_path() ? fs::path() : FirstMissing(dir.parent_path()));
-  std::string path;
-  try {
-    if (!dirExists && dir.has_parent_path()) fs::create_directories(dir.parent_path());
-    ScratchFolder staging(dirExists ? dir / "sweep" : dir);
-    const fs::path into = staging.path();
-    for (const Combination& c : combinations) {
-      path = (dir / c.folder / "input.dat").string();
-      fs::create_directory(into / c.folder);
-      params::WriteWholeFile((into / c.folder / "input.dat").string(), c.bytes);
-    }
-    path = (dir / "sweep.csv").string();
-    params::WriteWholeFile((into / "sweep.csv").string(), index);
-    path = dir.string();
-    if (!dirExists) {
-      staging.MoveTo(dir);
-      return above.keep();
-    }
-    std::vector<std::pair<fs::path, fs::path>> placed;  // what moved into place, and where its old self went
-    try {
-      fs::create_directory(into / ".old");
-      auto place = [&](const fs::path& piece, const fs::path& target, const fs::path& old) {
-        path = target.string();
-        const bool replaces = fs::exists(fs::symlink_status(target));
-        // A symbolic link is renamed as the link: what it points to stays as it is.
-        if (replaces) fs::rename(target, old);
-        placed.push_back({target, replaces ? old : fs::path()});
-        fs::rename(piece, target);
-      };
-      for (const Combination& c : combinations) {
-        const fs::path folder = dir / c.folder;
-        if (fs::exists(fs::symlink_status(folder))) {
-          fs::create_directory(into / ".old" / c.folder);
-          place(into / c.folder / "input.dat", folder / "input.dat", into / ".old" / c.folder / "input.dat");
-        } else {
-          place(into / c.folder, folder, {});
-        }
-      }
-      place(into / "sweep.csv", dir / "sweep.csv", into / ".old" / "sweep.csv");
-    } catch (...) {
-      for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-        std::error_code ec;
-        fs::remove_all(it->first, ec);
-        if (!it->second.empty()) fs::rename(it->second, it->first, ec);
-      }
-      throw;
-    }
-  } catch (const params::Error& e) {
-    throw Failure{path + ": " + forms::ErrorBoxText(e.what()) + " (nothing was written)"};
-  } catch (const fs::filesystem_error& e) {
-    throw Failure{path + ": " + e.code().message() + " (nothing was written)"};
-  }
-}
-
 int SweepCommand(std::span<const std::string> arguments) {
   const Arguments args =
       ParseArguments(arguments, {"--force", "--traditional", "--write-traditional"}, {"--into"}, kUsage);
@@ -300,7 +211,10 @@ int SweepCommand(std::span<const std::string> arguments) {
     SaveOrFail(s, savedAside, writeStyle, target, target);
     c.bytes = ReadWholeFile(savedAside, target);
   }
-  WriteSweep(dir, combinations, IndexOf(sweeps, combinations));
+  std::vector<FileToWrite> files;
+  for (const Combination& c : combinations) files.push_back({fs::path(c.folder) / "input.dat", c.bytes});
+  files.push_back({"sweep.csv", IndexOf(sweeps, combinations)});
+  WriteWhole(dir, files);
   for (const Combination& c : combinations) std::cout << (dir / c.folder / "input.dat").string() << '\n';
   return 0;
 }
