@@ -1,8 +1,5 @@
 // pakmorctl check: what the editor would say about a scenario file, and what it cannot see: the
 // files and folders the scenario names.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -71,24 +68,19 @@ fs::path FolderOf(const fs::path& fileFolder, const std::string& dir) {
 
 bool CheckFolder(Findings& findings, std::string_view key, const std::string& dir, const fs::path& folder,
                  bool writable) {
-  struct stat st;
   const std::string where = std::string(key) + ": " + Shown(folder) + ": ";
-  if (::stat(folder.c_str(), &st) != 0) {
-    if (dir == params::kEmptyDirectory)
-      findings.add(std::string(key) + " is 0, which is what an empty box is written as: no folder of that name");
-    else
-      findings.add(where + "no such folder");
-    return false;
+  switch (FolderStateOf(folder, writable)) {
+    case FolderState::Missing:
+      if (dir == params::kEmptyDirectory)
+        findings.add(std::string(key) + " is 0, which is what an empty box is written as: no folder of that name");
+      else
+        findings.add(where + "no such folder");
+      return false;
+    case FolderState::NotAFolder: findings.add(where + "not a folder"); return false;
+    case FolderState::NotWritable: findings.add(where + "the folder is not writable"); return false;
+    case FolderState::Usable: return true;
   }
-  if (!S_ISDIR(st.st_mode)) {
-    findings.add(where + "not a folder");
-    return false;
-  }
-  if (writable && ::access(folder.c_str(), W_OK | X_OK) != 0) {
-    findings.add(where + "the folder is not writable");
-    return false;
-  }
-  return true;
+  return false;
 }
 
 // Opens the file as the editor opens one (a regular file, without waiting); false, with the

@@ -1,5 +1,8 @@
 #include "ctl/console_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -157,6 +160,14 @@ void WriteWhole(const fs::path& dir, const std::vector<FileToWrite>& files) {
   } catch (const fs::filesystem_error& e) {
     throw Failure{path + ": " + e.code().message() + " (nothing was written)"};
   }
+}
+
+FolderState FolderStateOf(const fs::path& folder, bool writable) {
+  struct stat st;
+  if (::stat(folder.string().c_str(), &st) != 0) return FolderState::Missing;
+  if (!S_ISDIR(st.st_mode)) return FolderState::NotAFolder;
+  if (writable && ::access(folder.string().c_str(), W_OK | X_OK) != 0) return FolderState::NotWritable;
+  return FolderState::Usable;
 }
 
 std::string ReadWholeFile(const fs::path& path, const std::string& shownAs) {

@@ -55,6 +55,10 @@ struct FileToWrite {
 // removes what was made, the folders made above dir included, and is a Failure naming the file.
 void WriteWhole(const std::filesystem::path& dir, const std::vector<FileToWrite>& files);
 
+enum class FolderState { Missing, NotAFolder, NotWritable, Usable };
+// What stands at folder; NotWritable only when writable is asked for and no file can be made there.
+FolderState FolderStateOf(const std::filesystem::path& folder, bool writable);
+
 // The whole content of a file; a Failure naming shownAs when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path, const std::string& shownAs);
 
