@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -177,13 +182,29 @@ std::string ReadWholeFile(const fs::path& path, const std::string& shownAs) {
   return bytes;
 }
 
+namespace {
+
+// The files' bytes pass as they are: a console in text mode would turn CR LF into LF and back.
+void BinaryMode([[maybe_unused]] std::FILE* stream) {
+#ifdef _WIN32
+  _setmode(_fileno(stream), _O_BINARY);
+#endif
+}
+
+}  // namespace
+
 void CopyStandardInput(const fs::path& path) {
+  BinaryMode(stdin);
   const std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   if (std::cin.bad()) throw Failure{"cannot read standard input"};
   std::ofstream out(path, std::ios::binary);
   if (!out.write(bytes.data(), bytes.size()).flush()) throw Failure{"cannot keep standard input in " + path.string()};
 }
 
-void WriteStandardOutput(const std::string& bytes) { std::cout.write(bytes.data(), bytes.size()); }
+void WriteStandardOutput(const std::string& bytes) {
+  std::cout.flush();
+  BinaryMode(stdout);
+  std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 }  // namespace ctl
