@@ -1,8 +1,11 @@
 #include "ctl/scenario.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "ctl/console_files.h"
 #include "ctl/control_routes.h"
+#include "ctl/failure.h"
 #include "params/error.h"
 #include "params/find_var.h"
 
@@ -89,6 +92,14 @@ bool Scenario::LooksTraditional() const {
     for (const parameters::Parameter& p : parameters::kParameters)
       if (params::FindKeywordValue(path_, p.keyword)) return false;
   } catch (const params::Error&) {
+    return false;
+  }
+  // A file of blanks alone holds no values to lose, though it reads in either style.
+  try {
+    const std::string bytes = ReadWholeFile(path_, subject_);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
+      return false;
+  } catch (const Failure&) {
     return false;
   }
   Scenario traditional([](const std::string&) {});

@@ -549,6 +549,16 @@ TEST(StandardOutput, AFullDiskIsAFailure) {
   }
 }
 
+// A file of blanks alone holds no values to lose, though the traditional reader takes it: set
+// writes the editor's file from it, where a traditional file is refused.
+TEST(SetBlankFile, IsWrittenAsTheEditorWritesIt) {
+  for (const std::string blank : {"", "\r\n  \r\n"}) {
+    const Outcome got = RunCtl({"set", "blank.dat", "-o", "out.dat"}, {{"blank.dat", blank}});
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.folder.at("out.dat").rfind("Input file for Annealing program.\r\n", 0), 0u);
+  }
+}
+
 // A sweep that meets a full disk leaves no part of its work, not even the folders it made.
 TEST(SweepOnAFullDisk, LeavesNothing) {
   for (const bool existing : {false, true}) {
