@@ -125,21 +125,24 @@ void CheckNamedFiles(Findings& findings, Tmain& w, const fs::path& fileFolder) {
   if (CheckFolder(findings, kInputDir->keyword, TextOf(w, kInputDir), input, false)) {
     ListedFiles listed;
     std::optional<fs::path> matrix;
+    std::vector<std::string> uncompared;
     for (const parameters::FreeformLine* l : InputFileLines()) {
       if (l->onlyWhen && !(w.*l->onlyWhen)->checked()) continue;
       const fs::path file = input / TextOf(w, l->parameter);
       if (!Readable(findings, l->parameter->keyword, file)) continue;
       if (l->parameter == kMatrix) matrix = file;
-      if (l->parameter == kPlanningUnits) {
-        listed.planningUnits = ListedIds(file);
-        listed.planningUnitFile = std::string(kPlanningUnits->keyword) + "'s " + Shown(file);
-      }
-      if (l->parameter == kSpecies) {
-        listed.species = ListedIds(file);
-        listed.speciesFile = std::string(kSpecies->keyword) + "'s " + Shown(file);
+      for (auto [list, ids, named] : {std::tuple{kPlanningUnits, &listed.planningUnits, &listed.planningUnitFile},
+                                      std::tuple{kSpecies, &listed.species, &listed.speciesFile}}) {
+        if (l->parameter != list) continue;
+        *ids = ListedIds(file);
+        *named = std::string(list->keyword) + "'s " + Shown(file);
+        if (!*ids)
+          uncompared.push_back(std::string(list->keyword) + ": " + Shown(file) +
+                               ": no id column in its first line, so the matrix's ids are not compared with it");
       }
     }
     if (matrix) {
+      for (std::string& note : uncompared) findings.note(std::move(note));
       const std::string where = std::string(kMatrix->keyword) + ": " + Shown(*matrix) + ": ";
       const MatrixReport report = CheckMatrix(*matrix, listed);
       if (!report.summary.empty()) findings.note(where + report.summary);

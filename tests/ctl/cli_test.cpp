@@ -415,6 +415,10 @@ std::vector<Case> CheckCases() {
                  "line (zorbel's order conversions take the first line for one)\n" +
            kMatrix + "line 2: species 1 and planning unit 10 appear twice (first on line 1)\n",
        "", 1, {}},
+      {"CheckIdListWithoutIdColumn", {"check", "input.dat"}, With(complete, {{"input/pu.dat", "cost\n1\n"}}),
+       "PUNAME: input/pu.dat: no id column in its first line, so the matrix's ids are not compared with it\n" +
+           kOneRecord,
+       "", 0, {}},
       {"CheckEmptyFolderBox", {"check", "input.dat"},
        With(complete, {{"input.dat", Edited(Example(), {{"INPUTDIR input", "INPUTDIR"}})}}),
        "INPUTDIR is 0, which is what an empty box is written as: no folder of that name\n", "", 1, {}},
