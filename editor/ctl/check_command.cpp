@@ -1,21 +1,21 @@
 // pakmorctl check: what the editor would say about a scenario file, and what it cannot see: the
 // files and folders the scenario names.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 
 #include "ctl/arguments.h"
 #include "ctl/commands.h"
+#include "ctl/console_files.h"
+#include "ctl/editing.h"
+#include "ctl/matrix_check.h"
 #include "ctl/failure.h"
 #include "ctl/scenario.h"
 #include "forms/platform.h"
 #include "params/error.h"
 #include "params/line_reader.h"
-#include "params/numbers.h"
+#include "params/codes.h"
+#include "ui/parameter_table.h"
 
 namespace ctl {
 namespace {
@@ -23,27 +23,39 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage =
-    "usage: pakmorctl check FILE\n"
+    "usage: pakmorctl check FILE [--traditional]\n"
     "\n"
-    "Reads FILE as the editor does (the freeform style) and runs the save's checks without\n"
-    "writing; then looks at what the scenario names: SPECNAME, PUNAME and PUVSPRNAME, and\n"
-    "BOUNDNAME and BLOCKDEFNAME when the file uses them, must be readable files in INPUTDIR; the\n"
-    "PUVSPRNAME file must be in the relational layout (a header species,pu,amount or three numbers\n"
-    "a line; a tabular matrix is converted with zorbel 1); OUTPUTDIR must be a writable folder.\n"
-    "Relative folders are taken from FILE's folder. Prints one line per finding on standard output;\n"
-    "exit status 0 when there is none, 1 otherwise.\n";
+    "Reads FILE (\"-\": standard input) as the editor does (the freeform style, or the traditional\n"
+    "style with --traditional) and runs the save's checks without writing; then looks at what the\n"
+    "scenario names: SPECNAME, PUNAME and PUVSPRNAME, and BOUNDNAME and BLOCKDEFNAME when the file\n"
+    "uses them, must be readable files in INPUTDIR, and OUTPUTDIR a writable folder. The PUVSPRNAME\n"
+    "file is read whole: a header species,pu,amount (or none), three fields a line, whole-number ids\n"
+    "within 32 bits, numeric amounts, no species and planning unit twice, and ids that the PUNAME and\n"
+    "SPECNAME files list (in their id column); it tells the counts, the order (by planning unit, by\n"
+    "species or neither), the first few faults with their line numbers and the zorbel conversion\n"
+    "that fits. Relative folders are taken from FILE's folder. Prints one line per finding on\n"
+    "standard output; exit status 0 when none is a fault, 1 otherwise.\n";
 
+// What check prints: faults, which give status 1, and notes, which do not.
 class Findings {
  public:
-  void add(std::string line) { lines_.push_back(std::move(line)); }
-  void dropLast() { lines_.pop_back(); }
-  bool empty() const { return lines_.empty(); }
+  void add(std::string line) {
+    lines_.push_back(std::move(line));
+    ++faults_;
+  }
+  void note(std::string line) { lines_.push_back(std::move(line)); }
+  void dropLast() {
+    lines_.pop_back();
+    --faults_;
+  }
+  bool faultless() const { return faults_ == 0; }
   void print() const {
     for (const std::string& l : lines_) std::cout << l << '\n';
   }
 
  private:
   std::vector<std::string> lines_;
+  int faults_ = 0;
 };
 
 std::string Shown(const fs::path& p) { return p.string(); }
@@ -54,117 +66,115 @@ fs::path FolderOf(const fs::path& fileFolder, const std::string& dir) {
   return d.is_absolute() ? d : fileFolder / d;
 }
 
-bool CheckFolder(Findings& findings, std::string_view key, const fs::path& folder, bool writable) {
-  struct stat st;
+bool CheckFolder(Findings& findings, std::string_view key, const std::string& dir, const fs::path& folder,
+                 bool writable) {
   const std::string where = std::string(key) + ": " + Shown(folder) + ": ";
-  if (::stat(folder.c_str(), &st) != 0) {
-    findings.add(where + "no such folder");
-    return false;
+  switch (FolderStateOf(folder, writable)) {
+    case FolderState::Missing:
+      if (dir == params::kEmptyDirectory)
+        findings.add(std::string(key) + " is 0, which is what an empty box is written as: no folder of that name");
+      else
+        findings.add(where + "no such folder");
+      return false;
+    case FolderState::NotAFolder: findings.add(where + "not a folder"); return false;
+    case FolderState::NotWritable: findings.add(where + "the folder is not writable"); return false;
+    case FolderState::Usable: return true;
   }
-  if (!S_ISDIR(st.st_mode)) {
-    findings.add(where + "not a folder");
-    return false;
-  }
-  if (writable && ::access(folder.c_str(), W_OK | X_OK) != 0) {
-    findings.add(where + "the folder is not writable");
-    return false;
-  }
-  return true;
+  return false;
 }
 
-// Opens the file as the editor opens one (a regular file, without waiting); its first line, or
-// nothing when it cannot be read or is empty.
-std::optional<std::string> FirstLine(Findings& findings, std::string_view key, const fs::path& file) {
+// Opens the file as the editor opens one (a regular file, without waiting); false, with the
+// finding, when it cannot be read.
+bool Readable(Findings& findings, std::string_view key, const fs::path& file) {
   try {
     params::LineReader reader(file.string());
-    std::string line;
-    if (!reader.readLine(line)) return std::string();
-    return line;
+    return true;
   } catch (const params::Error& e) {
     findings.add(std::string(key) + ": " + Shown(file) + ": " + forms::ErrorBoxText(e.what()));
-    return std::nullopt;
+    return false;
   }
 }
 
-std::vector<std::string> Cells(const std::string& line) {
-  std::vector<std::string> cells;
-  std::string cell;
-  for (char c : line + ',') {
-    if (c == ',' || c == ';' || c == '\t' || c == ' ') {
-      if (!cell.empty()) cells.push_back(cell);
-      cell.clear();
-    } else {
-      cell += c;
+const std::string& TextOf(Tmain& w, const parameters::Parameter* p) {
+  return w.*std::get<std::string Tmain::*>(p->field);
+}
+
+// The files the scenario reads: the names the freeform file writes under "Input Files", each
+// with the check box that switches it on, where it has one.
+std::vector<const parameters::FreeformLine*> InputFileLines() {
+  std::vector<const parameters::FreeformLine*> out;
+  bool inSection = false;
+  for (const parameters::FreeformLine& l : parameters::kFreeformLayout) {
+    if (!l.parameter) {
+      if (inSection && l.text.empty()) break;
+      inSection = inSection || l.text == "Input Files";
+    } else if (inSection && l.parameter->width == params::kShortText) {
+      out.push_back(&l);
     }
   }
-  return cells;
-}
-
-bool SameWord(const std::string& a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; });
-}
-
-void CheckMatrixLayout(Findings& findings, const fs::path& file, const std::string& firstLine) {
-  const std::string where = "PUVSPRNAME: " + Shown(file) + ": ";
-  // A spreadsheet's UTF-8 export begins with a byte order mark; the header is the same header.
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  const std::vector<std::string> cells =
-      Cells(firstLine.rfind(kByteOrderMark, 0) == 0 ? firstLine.substr(kByteOrderMark.size()) : firstLine);
-  if (cells.empty()) {
-    findings.add(where + "the first line is empty; the relational layout begins with species,pu,amount or a record");
-    return;
-  }
-  if (cells.size() == 3) {
-    if (SameWord(cells[0], "species") && SameWord(cells[1], "pu") && SameWord(cells[2], "amount")) return;
-    if (std::all_of(cells.begin(), cells.end(),
-                    [](const std::string& c) { return params::TraditionalRealToken(c).has_value(); }))
-      return;
-  }
-  if (cells.size() >= 2)
-    findings.add(where +
-                 "looks like a tabular matrix (a column per species); convert it to the relational layout "
-                 "with zorbel 1");
-  else
-    findings.add(where + "not in the relational layout (a header species,pu,amount or three numbers a line)");
+  return out;
 }
 
 void CheckNamedFiles(Findings& findings, Tmain& w, const fs::path& fileFolder) {
-  const fs::path input = FolderOf(fileFolder, w.indir);
-  if (CheckFolder(findings, "INPUTDIR", input, false)) {
-    const std::pair<std::string_view, const std::string*> named[] = {
-        {"SPECNAME", &w.specname},
-        {"PUNAME", &w.puname},
-        {"PUVSPRNAME", &w.puvsprname},
-        {"BOUNDNAME", w.CheckBox13->checked() ? &w.boundaryname : nullptr},
-        {"BLOCKDEFNAME", w.CheckBox12->checked() ? &w.blockdefname : nullptr},
-    };
-    for (const auto& [key, name] : named) {
-      if (!name) continue;
-      const fs::path file = input / *name;
-      const std::optional<std::string> first = FirstLine(findings, key, file);
-      if (first && key == "PUVSPRNAME") CheckMatrixLayout(findings, file, *first);
+  constexpr const parameters::Parameter* kInputDir = parameters::ParameterOf("INPUTDIR");
+  constexpr const parameters::Parameter* kOutputDir = parameters::ParameterOf("OUTPUTDIR");
+  constexpr const parameters::Parameter* kMatrix = parameters::ParameterOf("PUVSPRNAME");
+  constexpr const parameters::Parameter* kPlanningUnits = parameters::ParameterOf("PUNAME");
+  constexpr const parameters::Parameter* kSpecies = parameters::ParameterOf("SPECNAME");
+  const fs::path input = FolderOf(fileFolder, TextOf(w, kInputDir));
+  if (CheckFolder(findings, kInputDir->keyword, TextOf(w, kInputDir), input, false)) {
+    ListedFiles listed;
+    std::optional<fs::path> matrix;
+    std::vector<std::string> uncompared;
+    for (const parameters::FreeformLine* l : InputFileLines()) {
+      if (l->onlyWhen && !(w.*l->onlyWhen)->checked()) continue;
+      const fs::path file = input / TextOf(w, l->parameter);
+      if (!Readable(findings, l->parameter->keyword, file)) continue;
+      if (l->parameter == kMatrix) matrix = file;
+      for (auto [list, ids, named] : {std::tuple{kPlanningUnits, &listed.planningUnits, &listed.planningUnitFile},
+                                      std::tuple{kSpecies, &listed.species, &listed.speciesFile}}) {
+        if (l->parameter != list) continue;
+        *ids = ListedIds(file);
+        *named = std::string(list->keyword) + "'s " + Shown(file);
+        if (!*ids)
+          uncompared.push_back(std::string(list->keyword) + ": " + Shown(file) +
+                               ": no id column in its first line, so the matrix's ids are not compared with it");
+      }
+    }
+    if (matrix) {
+      for (std::string& note : uncompared) findings.note(std::move(note));
+      const std::string where = std::string(kMatrix->keyword) + ": " + Shown(*matrix) + ": ";
+      const MatrixReport report = CheckMatrix(*matrix, listed);
+      if (!report.summary.empty()) findings.note(where + report.summary);
+      for (const std::string& fault : report.faults) findings.add(where + fault);
     }
   }
-  CheckFolder(findings, "OUTPUTDIR", FolderOf(fileFolder, w.outdir), true);
+  CheckFolder(findings, kOutputDir->keyword, TextOf(w, kOutputDir), FolderOf(fileFolder, TextOf(w, kOutputDir)), true);
 }
 
 int Check(std::span<const std::string> arguments) {
-  const Arguments args = ParseArguments(arguments, {}, {}, kUsage);
+  const Arguments args = ParseArguments(arguments, {"--traditional"}, {}, kUsage);
   if (args.operands.size() != 1) throw UsageFailure{"check takes one FILE", std::string(kUsage)};
-  const std::string& file = args.operands[0];
+  const InputFile input(args.operands[0]);
   Findings findings;
-  Scenario scenario([&findings, &file](const std::string& message) { findings.add(file + ": " + message); });
-  if (scenario.Read(file, FileStyle::Freeform)) {
+  Scenario scenario([&findings](const std::string& message) { findings.add(message); });
+  if (scenario.Read(input.path(), args.has("--traditional") ? FileStyle::Traditional : FileStyle::Freeform,
+                    input.shown())) {
+    if (scenario.LooksTraditional()) {
+      findings.add(TraditionalHint(input.shown()));
+      findings.print();
+      return kFailed;
+    }
     for (const std::string& keyword : scenario.MissingKeywords())
-      findings.add(keyword + ": missing from " + file + " (the editor uses a default value)");
+      findings.add(keyword + ": missing from " + input.shown() + " (the editor uses a default value)");
     const int errors = scenario.errors();
     // A refusal ends with the count of the problems just listed: no finding of its own.
     if (!scenario.Validate() && scenario.errors() == errors) findings.dropLast();
-    if (!scenario.Written().empty()) CheckNamedFiles(findings, scenario.window(), fs::path(file).parent_path());
+    const fs::path fileFolder = input.isStandardInput() ? fs::path() : fs::path(input.path()).parent_path();
+    if (!scenario.Written().empty()) CheckNamedFiles(findings, scenario.window(), fileFolder);
   }
   findings.print();
-  return findings.empty() ? 0 : kFailed;
+  return findings.faultless() ? 0 : kFailed;
 }
 
 }  // namespace

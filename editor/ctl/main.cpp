@@ -1,6 +1,7 @@
 // pakmorctl: scenario files from the command line, with the editor's own rules. The one exit
 // point: every command's failure ends here with its message and status.
 #include <array>
+#include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
@@ -18,7 +19,7 @@ std::string ProgramUsage() {
   std::string usage = "usage: pakmorctl COMMAND FILE ...\n\n";
   for (const ctl::Command* c : kCommands)
     usage += "  " + std::string(c->name) + std::string(8 - c->name.size(), ' ') + std::string(c->summary) + "\n";
-  usage += "\n`pakmorctl COMMAND --help` prints a command's usage.\n";
+  usage += "\n`pakmorctl COMMAND --help` prints a command's usage, `pakmorctl --version` the version.\n";
   return usage;
 }
 
@@ -26,6 +27,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw ctl::UsageFailure{"no command", ProgramUsage()};
   const std::string& name = arguments[0];
   if (name == "--help" || name == "-h" || name == "help") throw ctl::HelpRequest{ProgramUsage()};
+  if (name == "--version") throw ctl::HelpRequest{"pakmorctl " TARSEL_TOOLS_VERSION "\n"};
   for (const ctl::Command* c : kCommands)
     if (c->name == name) return c->run(std::span(arguments).subspan(1));
   throw ctl::UsageFailure{"unknown command " + name, ProgramUsage()};
@@ -55,8 +57,9 @@ int RunAndReport(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   const int status = RunAndReport(std::vector<std::string>(argv + 1, argv + argc));
-  // What did not reach standard output (a full disk, say) is a failure, not a success.
-  if (!(std::cout << std::flush)) {
+  // What did not reach standard output (a full disk, say) is a failure, not a success; so is a
+  // close that fails (a file system that reports its errors only then).
+  if (!(std::cout << std::flush) || std::fclose(stdout) != 0) {
     std::cerr << "pakmorctl: cannot write standard output\n";
     return ctl::kFailed;
   }

@@ -3,6 +3,7 @@
 
 #include "ctl/arguments.h"
 #include "ctl/commands.h"
+#include "ctl/console_files.h"
 #include "ctl/editing.h"
 #include "ctl/failure.h"
 
@@ -17,9 +18,12 @@ constexpr std::string_view kUsage =
     "person: an edit box gets VALUE typed (numbers with \".\" as the decimal point), a check box is\n"
     "ticked for 1 and cleared for 0, a list gets the item whose code is VALUE, and RUNMODE sets the\n"
     "three run-option boxes. Then it saves as the Save button does: over FILE, or as Save As does\n"
-    "onto OUT with -o; in the freeform style, or the traditional one with --write-traditional.\n"
-    "The save's checks may refuse it: their messages go to standard error, nothing is written and\n"
-    "the exit status is 1.\n"
+    "onto OUT with -o (\"-\": standard output); in the freeform style, or the traditional one with\n"
+    "--write-traditional. The save's checks may refuse it: their messages go to standard error,\n"
+    "nothing is written and the exit status is 1. So does a value longer than its box takes (30\n"
+    "characters for SCENNAME and the file names, 200 for the folders), an error the window shows\n"
+    "while a value is given (its rule failed on it), and a freeform read that finds no keyword in a\n"
+    "file of the traditional style (give --traditional).\n"
     "\n"
     "Through their check boxes:\n"
     "  RANDSEED, BESTSCORE   negative: the box is cleared and the file gets -1; else ticked, typed\n"
@@ -49,14 +53,22 @@ int Set(std::span<const std::string> arguments) {
   }
   const FileStyle readStyle = args.has("--traditional") ? FileStyle::Traditional : FileStyle::Freeform;
   const FileStyle writeStyle = args.has("--write-traditional") ? FileStyle::Traditional : FileStyle::Freeform;
+  const std::string out = args.value("-o");
+  if (args.values.count("-o") && out.empty()) throw UsageFailure{"-o needs a file name", std::string(kUsage)};
   CheckAssignments(assignments, writeStyle);
 
-  Scenario scenario([](const std::string& line) { std::cerr << line << '\n'; });
+  Scenario scenario(TellOnStandardError);
   ReadOrFail(scenario, args.operands[0], readStyle);
-  for (const std::string& line : WarningLines(scenario)) std::cerr << line << '\n';
   ApplyAll(scenario, assignments, writeStyle);
-  const std::string out = args.value("-o");
-  SaveOrFail(scenario, out, writeStyle, out.empty() ? args.operands[0] : out);
+  if (out != "-") {
+    SaveOrFail(scenario, out, writeStyle, out.empty() ? args.operands[0] : out);
+    return 0;
+  }
+  // Saved aside as Save As does, then handed on whole.
+  const ScratchFolder aside;
+  const std::string written = (aside.path() / "input.dat").string();
+  SaveOrFail(scenario, written, writeStyle, "standard output", "standard output");
+  WriteStandardOutput(ReadWholeFile(written, "standard output"));
   return 0;
 }
 

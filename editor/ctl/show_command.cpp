@@ -5,8 +5,9 @@
 #include "ctl/commands.h"
 #include "ctl/editing.h"
 #include "ctl/failure.h"
-#include "ctl/json.h"
+#include "ctl/console_files.h"
 #include "ctl/scenario.h"
+#include "params/json_string.h"
 
 namespace ctl {
 namespace {
@@ -14,12 +15,13 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: pakmorctl show FILE [--traditional] [--json]\n"
     "\n"
-    "Reads FILE as the editor reads input.dat at start (the freeform style, or the traditional\n"
-    "style with --traditional) and prints every parameter as the editor would write it: one\n"
-    "\"KEYWORD value\" line each, in the order of the freeform file, reals in their 23-character\n"
-    "form. With --json, one JSON object instead: numbers as numbers, texts as strings.\n"
-    "The editor's messages (a value that is not a number, the keywords missing from the file)\n"
-    "go to standard error. Exit status 0, or 1 when the file cannot be read.\n";
+    "Reads FILE (\"-\": standard input) as the editor reads input.dat at start (the freeform style,\n"
+    "or the traditional style with --traditional) and prints every parameter as the editor would\n"
+    "write it: one \"KEYWORD value\" line each, in the order of the freeform file, reals in their\n"
+    "23-character form. With --json, one JSON object instead: numbers as numbers, texts as strings.\n"
+    "The editor's messages (a value that is not a number, the keywords missing from the file) go\n"
+    "to standard error. A freeform read that finds no keyword in a file of the traditional style\n"
+    "stops and says so. Exit status 0, or 1 when the file cannot be read.\n";
 
 void PrintLines(const std::vector<WrittenParameter>& written) {
   for (const WrittenParameter& w : written) std::cout << w.parameter->keyword << ' ' << w.value << '\n';
@@ -29,8 +31,8 @@ void PrintJson(const std::vector<WrittenParameter>& written) {
   std::cout << "{\n";
   for (std::size_t i = 0; i < written.size(); ++i) {
     const WrittenParameter& w = written[i];
-    std::cout << "  " << JsonString(w.parameter->keyword) << ": "
-              << (parameters::IsText(w.parameter->field) ? JsonString(w.value) : JsonNumber(w.value))
+    std::cout << "  " << params::JsonString(w.parameter->keyword) << ": "
+              << (parameters::IsText(w.parameter->field) ? params::JsonString(w.value) : params::JsonNumber(w.value))
               << (i + 1 < written.size() ? ",\n" : "\n");
   }
   std::cout << "}\n";
@@ -39,9 +41,10 @@ void PrintJson(const std::vector<WrittenParameter>& written) {
 int Show(std::span<const std::string> arguments) {
   const Arguments args = ParseArguments(arguments, {"--traditional", "--json"}, {}, kUsage);
   if (args.operands.size() != 1) throw UsageFailure{"show takes one FILE", std::string(kUsage)};
-  Scenario scenario([](const std::string& line) { std::cerr << line << '\n'; });
-  ReadOrFail(scenario, args.operands[0], args.has("--traditional") ? FileStyle::Traditional : FileStyle::Freeform);
-  for (const std::string& line : WarningLines(scenario)) std::cerr << line << '\n';
+  Scenario scenario(TellOnStandardError);
+  const InputFile input(args.operands[0]);
+  ReadOrFail(scenario, input.path(), args.has("--traditional") ? FileStyle::Traditional : FileStyle::Freeform,
+             input.shown());
   const std::vector<WrittenParameter> written = scenario.Written();
   if (written.empty()) throw Failure{};
   if (args.has("--json"))

@@ -1,20 +1,14 @@
 // pakmorctl sweep: one scenario folder per combination of values, each made as set makes it.
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <iostream>
 #include <set>
 
 #include "ctl/arguments.h"
 #include "ctl/commands.h"
+#include "ctl/console_files.h"
 #include "ctl/control_routes.h"
 #include "ctl/editing.h"
 #include "ctl/failure.h"
-#include "params/atomic_file.h"
-#include "params/error.h"
-#include "forms/platform.h"
 #include "params/text_fields.h"
 
 namespace ctl {
@@ -33,9 +27,11 @@ constexpr std::string_view kUsage =
     "  relative INPUTDIR and OUTPUTDIR are rewritten relative to the new folder, so that they name\n"
     "  the same folders as in FILE (absolute ones are kept).\n"
     "DIR/sweep.csv lists each folder, its scenario name and its values. Every combination is made\n"
-    "in memory first: when one fails, nothing is written. An existing folder (or sweep.csv) is not\n"
-    "overwritten unless --force is given; other files in it are left alone. Prints each input.dat\n"
-    "written. Exit status 0, 1 when nothing was written, 2 for a wrong command line.\n";
+    "first, and the whole sweep is written into a hidden folder beside its place and moved there at\n"
+    "the end: when anything fails, nothing is written. An existing folder (or sweep.csv) is not\n"
+    "overwritten unless --force is given; other files in it are left alone, and an input.dat that is\n"
+    "a symbolic link is replaced, not what it points to. Prints each input.dat written. Exit status\n"
+    "0, 1 when nothing was written, 2 for a wrong command line.\n";
 
 struct Sweep {
   std::string key;
@@ -124,32 +120,6 @@ void Retype(Scenario& s, std::string_view key, const std::string& text, std::siz
   Apply(s.window(), RouteOf(key, false), text);
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure{"cannot read back " + path};
-  return bytes;
-}
-
-// A folder of our own for the saves, removed with everything in it.
-class StagingFolder {
- public:
-  StagingFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pakmorctl-sweep-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      throw Failure{"cannot make a temporary folder in " + fs::temp_directory_path().string()};
-    path_ = pattern;
-  }
-  ~StagingFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file() const { return (path_ / "input.dat").string(); }
-
- private:
-  fs::path path_;
-};
-
 // The save's own refusal of a folder, FIFO or device, told before anything is written.
 void RefuseIfNoRegularFile(const fs::path& file) {
   if (fs::exists(file) && !fs::is_regular_file(file)) throw Failure{file.string() + ": File access denied."};
@@ -206,56 +176,46 @@ int SweepCommand(std::span<const std::string> arguments) {
 
   // The read's messages are told once, not once per combination.
   {
-    Scenario first([](const std::string& line) { std::cerr << line << '\n'; });
+    Scenario first(TellOnStandardError);
     ReadOrFail(first, file, readStyle);
-    for (const std::string& line : WarningLines(first)) std::cerr << line << '\n';
   }
 
   const fs::path fileFolder = fs::weakly_canonical(fs::absolute(file).parent_path());
   const fs::path sweepFolder = fs::weakly_canonical(fs::absolute(dir));
-  StagingFolder staging;
+  const ScratchFolder aside;
+  const std::string savedAside = (aside.path() / "input.dat").string();
   for (Combination& c : combinations) {
     const std::string folder = c.folder;
-    Scenario s([&folder](const std::string& line) { std::cerr << folder << ": " << line << '\n'; });
+    const std::string target = (dir / c.folder / "input.dat").string();
+    Scenario s(TellOnStandardError);
+    if (!s.Read(file, readStyle, target)) throw Failure{};
     try {
-      ReadOrFail(s, file, readStyle);
       ApplyAll(s, c.assignments, writeStyle);
-      Tmain& w = s.window();
-      c.scenarioName = w.Edit16->text() + "_" + folder;
-      Retype(s, "SCENNAME", c.scenarioName, params::kShortText,
-             "SCENNAME " + c.scenarioName + " would pass its " + std::to_string(params::kShortText) + " characters");
-      const fs::path newFolder = sweepFolder / folder;
-      for (auto [key, box] : {std::pair{"INPUTDIR", w.Edit17}, std::pair{"OUTPUTDIR", w.Edit18}}) {
-        const std::string rebased = Rebased(box->text(), fileFolder, newFolder);
-        Retype(
-            s, key, rebased, params::kLongText,
-            std::string(key) + " " + rebased + " would pass its " + std::to_string(params::kLongText) + " characters");
-      }
-      SaveOrFail(s, staging.file(), writeStyle, folder + "/input.dat");
-      c.bytes = ReadWhole(staging.file());
     } catch (const Failure& f) {
-      throw Failure{f.message.empty() ? std::string() : folder + ": " + f.message, f.status};
+      // A refusal names the key; the combination it belongs to is named too.
+      const bool named = f.message.empty() || f.message.rfind(target + ": ", 0) == 0;
+      throw Failure{named ? f.message : target + ": " + f.message, f.status};
     }
-  }
-
-  std::string path;
-  try {
-    path = dir.string();
-    fs::create_directories(dir);
-    for (const Combination& c : combinations) {
-      path = (dir / c.folder).string();
-      fs::create_directories(path);
-      path = (dir / c.folder / "input.dat").string();
-      params::WriteWholeFile(path, c.bytes);
-      std::cout << path << '\n';
+    Tmain& w = s.window();
+    c.scenarioName = w.Edit16->text() + "_" + folder;
+    Retype(s, "SCENNAME", c.scenarioName, params::kShortText,
+           target + ": SCENNAME " + c.scenarioName + " would pass its " + std::to_string(params::kShortText) +
+               " characters");
+    const fs::path newFolder = sweepFolder / folder;
+    for (auto [key, box] : {std::pair{"INPUTDIR", w.Edit17}, std::pair{"OUTPUTDIR", w.Edit18}}) {
+      const std::string rebased = Rebased(box->text(), fileFolder, newFolder);
+      Retype(
+          s, key, rebased, params::kLongText,
+          target + ": " + key + " " + rebased + " would pass its " + std::to_string(params::kLongText) + " characters");
     }
-    path = (dir / "sweep.csv").string();
-    params::WriteWholeFile(path, IndexOf(sweeps, combinations));
-  } catch (const params::Error& e) {
-    throw Failure{path + ": " + forms::ErrorBoxText(e.what())};
-  } catch (const fs::filesystem_error& e) {
-    throw Failure{path + ": " + e.code().message()};
+    SaveOrFail(s, savedAside, writeStyle, target, target);
+    c.bytes = ReadWholeFile(savedAside, target);
   }
+  std::vector<FileToWrite> files;
+  for (const Combination& c : combinations) files.push_back({fs::path(c.folder) / "input.dat", c.bytes});
+  files.push_back({"sweep.csv", IndexOf(sweeps, combinations)});
+  WriteWhole(dir, files);
+  for (const Combination& c : combinations) std::cout << (dir / c.folder / "input.dat").string() << '\n';
   return 0;
 }
 

@@ -21,9 +21,14 @@
 int main(int argc, char** argv) {
   // The arguments are checked before Qt starts, so that a mistyped path opens no window and
   // needs no display.
-  const auto place = StartPlaceOf(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+    std::printf("%s\n", arguments[0] == "--help" ? kStartUsage : "pakmor " TARSEL_TOOLS_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  const auto place = StartPlaceOf(arguments);
   if (!place) {
-    std::fprintf(stderr, "%s\n", kStartUsage);
+    std::fprintf(stderr, "%s\n%s\n", StartProblemOf(arguments).c_str(), kStartUsage);
     return 2;
   }
   if (!place->folder.empty() && ::chdir(place->folder.c_str()) != 0) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the program knows of each parameter, written once: keyword, field, kind, width and
-// required flag. The freeform reader and writer and the traditional reader and writer all take
+// What the program knows of each parameter, written once: keyword, field, kind, width, required
+// flag and the window control that shows it. The freeform reader and writer and the traditional reader and writer all take
 // them from here; the orders in which they meet the parameters stand beside the table as data.
 // Every keyword named in an order is looked up while compiling, so a misspelt one does not build.
 #include <array>
@@ -31,10 +31,48 @@ constexpr int TypeCodeOf(const Field& field) {
   return std::visit(Code{}, field);
 }
 
+// How a person gives a parameter its value in the main window.
+enum class Reach {
+  None,         // no control shows it
+  Box,          // an edit box
+  SwitchedBox,  // an edit box that a check box switches on or off
+  Flag,         // a check box: 0 or 1
+  RunMode,      // the three run-option check boxes
+  Choice,       // a combo box: the item's code
+};
+
+// When a value switches a box's option off (the check box is then cleared).
+enum class OffWhen { Never, Negative, NotPositive, Empty };
+
+struct Control {
+  Reach reach = Reach::None;
+  forms::Edit* Tmain::*box = nullptr;
+  forms::CheckBox* Tmain::*check = nullptr;  // the flag, or the box's switch
+  forms::ComboBox* Tmain::*choice = nullptr;
+  OffWhen offWhen = OffWhen::Never;
+  bool checkedMeansOff = false;  // the switch is on while unchecked (adaptive annealing)
+  bool neutralWhenOff = false;   // switching off puts the window's neutral value into the box
+};
+
+constexpr Control Box(forms::Edit* Tmain::*box) { return {Reach::Box, box}; }
+constexpr Control Switched(forms::Edit* Tmain::*box, forms::CheckBox* Tmain::*check, OffWhen off,
+                           bool neutralWhenOff = false) {
+  return {Reach::SwitchedBox, box, check, nullptr, off, false, neutralWhenOff};
+}
+constexpr Control Flag(forms::CheckBox* Tmain::*check) { return {Reach::Flag, nullptr, check}; }
+constexpr Control Choice(forms::ComboBox* Tmain::*choice) { return {Reach::Choice, nullptr, nullptr, choice}; }
+constexpr Control OnWhileUnchecked(Control c) {
+  c.checkedMeansOff = true;
+  return c;
+}
+inline constexpr Control kRunModeBoxes{Reach::RunMode};
+inline constexpr Control kNoControl{};
+
 struct Parameter {
   std::string_view keyword;  // as it begins a line of the freeform file
   Field field;               // what a read fills
   bool required;             // a freeform file without it is listed in the warning window
+  Control control;           // where the window shows it
   std::size_t width = 0;     // a text's stored length; 0 for numbers
   // Where the writers take the value from, when not from field.
   std::optional<Field> writtenFrom = std::nullopt;
@@ -47,44 +85,51 @@ inline constexpr bool kOptional = false;
 
 // The freeform reader looks for the keywords in this order.
 inline constexpr std::array<Parameter, 37> kParameters{{
-    {"VERSION", &Tmain::version, kOptional},
-    {"BLM", &Tmain::blm, kRequired},
-    {"PROP", &Tmain::prop, kRequired},
-    {"NUMITNS", &Tmain::iterations, kRequired},
-    {"STARTTEMP", &Tmain::Tinit, kRequired},
-    {"COOLFAC", &Tmain::Tcool, kRequired},
-    {"NUMTEMP", &Tmain::Titns, kRequired},
-    {"RANDSEED", &Tmain::iseed, kOptional},
-    {"BESTSCORE", &Tmain::outbest, kOptional},
-    {"NUMREPS", &Tmain::repeats, kRequired},
+    {"VERSION", &Tmain::version, kOptional, kNoControl},
+    {"BLM", &Tmain::blm, kRequired, Box(&Tmain::Edit3)},
+    {"PROP", &Tmain::prop, kRequired, Box(&Tmain::Edit8)},
+    {"NUMITNS", &Tmain::iterations, kRequired, Box(&Tmain::Edit5)},
+    // A negative initial temperature is adaptive annealing: its box is checked instead.
+    {"STARTTEMP", &Tmain::Tinit, kRequired,
+     OnWhileUnchecked(Switched(&Tmain::Edit4, &Tmain::CheckBox1, OffWhen::Negative))},
+    {"COOLFAC", &Tmain::Tcool, kRequired, Box(&Tmain::Edit6)},
+    {"NUMTEMP", &Tmain::Titns, kRequired, Box(&Tmain::Edit2)},
+    {"RANDSEED", &Tmain::iseed, kOptional, Switched(&Tmain::Edit9, &Tmain::CheckBox9, OffWhen::Negative, true)},
+    {"BESTSCORE", &Tmain::outbest, kOptional, Switched(&Tmain::Edit10, &Tmain::CheckBox14, OffWhen::Negative, true)},
+    {"NUMREPS", &Tmain::repeats, kRequired, Box(&Tmain::Edit11)},
     // The cost-threshold values are written from their boxes; the fields keep what was read.
-    {"COSTTHRESH", &Tmain::costthresh, kRequired, 0, &Tmain::writtenCostthresh},
-    {"THRESHPEN1", &Tmain::tpf1, kOptional, 0, &Tmain::writtenTpf1},
-    {"THRESHPEN2", &Tmain::tpf2, kOptional, 0, &Tmain::writtenTpf2},
-    {"SAVERUN", &Tmain::saverun, kRequired},
-    {"SAVEBEST", &Tmain::savebest, kRequired},
-    {"SAVESUMMARY", &Tmain::savesummary, kRequired},
-    {"SAVESCEN", &Tmain::savesen, kRequired},
-    {"SAVETARGMET", &Tmain::savespecies, kRequired},
-    {"SAVESUMSOLN", &Tmain::savesumsoln, kRequired},
-    {"SAVELOG", &Tmain::savelog, kRequired},
-    {"SAVESNAPSTEPS", &Tmain::savesnapsteps, kRequired},
-    {"SAVESNAPCHANGES", &Tmain::savesnapchanges, kRequired},
-    {"SAVESNAPFREQUENCY", &Tmain::savesnapfrequency, kRequired},
-    {"SCENNAME", &Tmain::savename, kRequired, params::kShortText},
-    {"INPUTDIR", &Tmain::indir, kRequired, params::kLongText},
-    {"OUTPUTDIR", &Tmain::outdir, kRequired, params::kLongText},
-    {"SPECNAME", &Tmain::specname, kRequired, params::kShortText},
-    {"PUNAME", &Tmain::puname, kRequired, params::kShortText},
-    {"PUVSPRNAME", &Tmain::puvsprname, kRequired, params::kShortText},
-    {"BOUNDNAME", &Tmain::boundaryname, kOptional, params::kShortText},
-    {"BLOCKDEFNAME", &Tmain::blockdefname, kOptional, params::kShortText},
-    {"RUNMODE", &Tmain::runopts, kRequired},
-    {"ITIMPTYPE", &Tmain::itimptype, kOptional},
-    {"MISSLEVEL", &Tmain::misslevel, kRequired},
-    {"HEURTYPE", &Tmain::heurotype, kRequired},
-    {"CLUMPTYPE", &Tmain::clumptype, kRequired},
-    {"VERBOSITY", &Tmain::verbose, kRequired},
+    {"COSTTHRESH", &Tmain::costthresh, kRequired,
+     Switched(&Tmain::Edit13, &Tmain::CheckBox3, OffWhen::NotPositive, true), 0, &Tmain::writtenCostthresh},
+    {"THRESHPEN1", &Tmain::tpf1, kOptional, Switched(&Tmain::Edit14, &Tmain::CheckBox3, OffWhen::Never), 0,
+     &Tmain::writtenTpf1},
+    {"THRESHPEN2", &Tmain::tpf2, kOptional, Switched(&Tmain::Edit1, &Tmain::CheckBox3, OffWhen::Never), 0,
+     &Tmain::writtenTpf2},
+    {"SAVERUN", &Tmain::saverun, kRequired, Flag(&Tmain::CheckBox4)},
+    {"SAVEBEST", &Tmain::savebest, kRequired, Flag(&Tmain::CheckBox5)},
+    {"SAVESUMMARY", &Tmain::savesummary, kRequired, Flag(&Tmain::CheckBox6)},
+    {"SAVESCEN", &Tmain::savesen, kRequired, Flag(&Tmain::CheckBox7)},
+    {"SAVETARGMET", &Tmain::savespecies, kRequired, Flag(&Tmain::CheckBox8)},
+    {"SAVESUMSOLN", &Tmain::savesumsoln, kRequired, Flag(&Tmain::CheckBox11)},
+    {"SAVELOG", &Tmain::savelog, kRequired, Flag(&Tmain::CheckBox18)},
+    {"SAVESNAPSTEPS", &Tmain::savesnapsteps, kRequired, Flag(&Tmain::CheckBox19)},
+    {"SAVESNAPCHANGES", &Tmain::savesnapchanges, kRequired, Flag(&Tmain::CheckBox20)},
+    {"SAVESNAPFREQUENCY", &Tmain::savesnapfrequency, kRequired, Box(&Tmain::Edit23)},
+    {"SCENNAME", &Tmain::savename, kRequired, Box(&Tmain::Edit16), params::kShortText},
+    {"INPUTDIR", &Tmain::indir, kRequired, Box(&Tmain::Edit17), params::kLongText},
+    {"OUTPUTDIR", &Tmain::outdir, kRequired, Box(&Tmain::Edit18), params::kLongText},
+    {"SPECNAME", &Tmain::specname, kRequired, Box(&Tmain::Edit12), params::kShortText},
+    {"PUNAME", &Tmain::puname, kRequired, Box(&Tmain::Edit15), params::kShortText},
+    {"PUVSPRNAME", &Tmain::puvsprname, kRequired, Box(&Tmain::Edit20), params::kShortText},
+    {"BOUNDNAME", &Tmain::boundaryname, kOptional, Switched(&Tmain::Edit22, &Tmain::CheckBox13, OffWhen::Empty),
+     params::kShortText},
+    {"BLOCKDEFNAME", &Tmain::blockdefname, kOptional, Switched(&Tmain::Edit21, &Tmain::CheckBox12, OffWhen::Empty),
+     params::kShortText},
+    {"RUNMODE", &Tmain::runopts, kRequired, kRunModeBoxes},
+    {"ITIMPTYPE", &Tmain::itimptype, kOptional, Choice(&Tmain::ComboBox4)},
+    {"MISSLEVEL", &Tmain::misslevel, kRequired, Box(&Tmain::Edit19)},
+    {"HEURTYPE", &Tmain::heurotype, kRequired, Choice(&Tmain::ComboBox1)},
+    {"CLUMPTYPE", &Tmain::clumptype, kRequired, Choice(&Tmain::ComboBoxClumpType)},
+    {"VERBOSITY", &Tmain::verbose, kRequired, Choice(&Tmain::ComboBox2)},
 }};
 
 // Texts, and only texts, have a width.

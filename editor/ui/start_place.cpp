@@ -26,3 +26,8 @@ std::optional<StartPlace> StartPlaceOf(const std::vector<std::string>& arguments
   const std::string file = FullPath(arguments[0]);
   return StartPlace{FullPath(fs::path(file).parent_path()), file};
 }
+
+std::string StartProblemOf(const std::vector<std::string>& arguments) {
+  if (arguments.size() > 1) return "pakmor: one FOLDER or FILE at most";
+  return "pakmor: " + (arguments.empty() ? std::string() : arguments[0]) + ": no such file or folder";
+}

@@ -16,4 +16,7 @@ struct StartPlace {
 // with status 2.
 std::optional<StartPlace> StartPlaceOf(const std::vector<std::string>& arguments);
 
+// Why StartPlaceOf found no place, as the line printed before the usage text.
+std::string StartProblemOf(const std::vector<std::string>& arguments);
+
 inline constexpr char kStartUsage[] = "usage: pakmor [FOLDER | FILE]";

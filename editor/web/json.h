@@ -4,9 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "params/json_string.h"
+
 namespace pakmor_web {
 
-std::string JsonString(std::string_view text);
+using params::JsonString;
 std::string JsonStrings(const std::vector<std::string>& texts);
 
 }  // namespace pakmor_web

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ctl_run.h"
+#include "fault_support.h"
 
 namespace ctl_test {
 namespace {
@@ -97,8 +98,13 @@ const std::string kTraditional =
     " 0.00000000000000E+0000\r\n 0.00000000000000E+0000\r\n0\r\n1\r\n1\r\n1\r\n1\r\n1\r\noutput\r\ninput\r\n"
     "output\r\n1\r\n 1.00000000000000E+0000\r\n1\r\n2\r\n";
 
+const std::string kTraditionalHint =
+    "trad.dat: no keyword of the freeform style found, but the file reads in the traditional style: give "
+    "--traditional to read it so\n";
+
 const std::string kMissingWarning =
-    "Warning: The following variables were not found in the input file and their default values have been used.\n";
+    "pakmorctl: input.dat: Warning: The following variables were not found in the input file and their default "
+    "values have been used.\n";
 
 std::string SetUsage() {
   return RunCtl({"set", "--help"}, {}).out;
@@ -111,6 +117,7 @@ struct Case {
   std::string out, err;
   int status;
   Folder changed;  // files written or changed; every other file must stay as it was
+  std::string standardInput = {};
   friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -146,15 +153,15 @@ std::vector<Case> ShowCases() {
        "VERBOSITY 2\n",
        "", 0, {}},
       {"ShowFreeformFileAsTraditionalFails", {"show", "input.dat", "--traditional"}, {{"input.dat", Example()}}, "",
-       "Invalid numeric input.\n", 1, {}},
+       "pakmorctl: input.dat: Invalid numeric input.\n", 1, {}},
       {"ShowConversionError",
        {"show", "input.dat"},
        {{"input.dat", Edited(Example(), {{"NUMREPS 10", "NUMREPS ten"}})}},
-       "", "' ten' is not a valid integer value.\n", 1, {}},
+       "", "pakmorctl: input.dat: NUMREPS: ' ten' is not a valid integer value.\n", 1, {}},
       {"ShowKeepsEveryByteOfTheOffendingText",
        {"show", "input.dat"},
        {{"input.dat", Edited(Example(), {{"NUMREPS 10", std::string("NUMREPS 1\0" "2", 11)}})}},
-       "", "' 1\xE2\x90\x80" "2' is not a valid integer value.\n", 1, {}},
+       "", "pakmorctl: input.dat: NUMREPS: ' 1\xE2\x90\x80" "2' is not a valid integer value.\n", 1, {}},
       {"ShowMissingKeywordsWarnsAndShowsWhatItHas",
        {"show", "input.dat"},
        {{"input.dat", Edited(Example(), {{"NUMREPS 10", kGone}, {"SPECNAME spec.dat", kGone}})}},
@@ -164,10 +171,18 @@ std::vector<Case> ShowCases() {
          // A missing required name keeps its field, empty in a fresh window: the writer's default.
          return out;
        }(),
-       kMissingWarning + "NUMREPS\nSPECNAME\n", 0, {}},
-      {"ShowMissingFile", {"show", "nothing.dat"}, {}, "", "File not found.\n", 1, {}},
-      {"ShowRefusesAFifoAtOnce", {"show", "input.dat"}, {{"input.dat|", ""}}, "", "File access denied.\n", 1, {}},
+       kMissingWarning + "pakmorctl: input.dat: NUMREPS\npakmorctl: input.dat: SPECNAME\n", 0, {}},
+      {"ShowMissingFile", {"show", "nothing.dat"}, {}, "", "pakmorctl: nothing.dat: File not found.\n", 1, {}},
+      {"ShowRefusesAFifoAtOnce", {"show", "input.dat"}, {{"input.dat|", ""}}, "",
+       "pakmorctl: input.dat: File access denied.\n", 1, {}},
       {"ShowTakesOneFile", {"show"}, {}, "", "", 2, {}},
+      {"ShowStandardInput", {"show", "-"}, {}, kShownExample, "", 0, {}, Example()},
+      {"ShowStandardInputThatDoesNotRead", {"show", "-"}, {}, "",
+       "pakmorctl: standard input: NUMREPS: ' ten' is not a valid integer value.\n", 1, {},
+       Edited(Example(), {{"NUMREPS 10", "NUMREPS ten"}})},
+      // Read as freeform, it would show the window's defaults as the file's values.
+      {"ShowTraditionalFileAsFreeform", {"show", "trad.dat"}, {{"trad.dat", kTraditional}}, "",
+       "pakmorctl: " + kTraditionalHint, 1, {}},
   };
 }
 
@@ -233,7 +248,9 @@ std::vector<Case> SetCases() {
       {"SetScheduleFromTheFinalTemperature", set({"FINALTEMP=0.001", "NUMTEMP=100"}), in, "", "", 0,
        out({{"COOLFAC  9.90000000000000E-0001", "COOLFAC  8.70963589956081E-0001"}, {"NUMTEMP 10000", "NUMTEMP 100"}})},
       {"SetFinalTemperatureThatCannotBeReached", set({"FINALTEMP=0.001", "NUMTEMP=0"}), in, "",
-       "Floating point division by zero.\npakmorctl: stopped at NUMTEMP=0; nothing was written\n", 1, {}},
+       "pakmorctl: input.dat: NUMTEMP: Floating point division by zero.\n"
+       "pakmorctl: input.dat: NUMTEMP=0: the window's rule for NUMTEMP failed on this value; nothing was written\n",
+       1, {}},
       {"SetAdaptiveAnnealingOn", set({"STARTTEMP=-3"}), in, "", "", 0,
        out({{"STARTTEMP  1.00000000000000E+0003", "STARTTEMP -1.00000000000000E+0000"}})},
       {"SetAdaptiveAnnealingOff", set({"STARTTEMP=500"}), {{"input.dat", adaptive}}, "", "", 0,
@@ -243,15 +260,17 @@ std::vector<Case> SetCases() {
        "(STARTTEMP negative) and while FINALTEMP sets the cooling factor\n",
        1, {}},
       {"SetValidationRefusesAndWritesNothing", {"set", "input.dat", "BLM=-1", "NUMREPS=-2"}, in, "",
-       "Boundary modifier must be greater than or equal to 0\nrepeat runs should be at least 0\n"
-       "2 errors must be corrected before saving.\n",
+       "pakmorctl: input.dat: Boundary modifier must be greater than or equal to 0\n"
+       "pakmorctl: input.dat: repeat runs should be at least 0\n"
+       "pakmorctl: input.dat: 2 errors must be corrected before saving.\n",
        1, {}},
       // A box holds one line: a line end or Ctrl-Z would make lines of its own, or end the file.
       {"SetValueWithALineEnd", set({"SCENNAME=run\r\nNUMREPS 99"}), in, "",
        "pakmorctl: SCENNAME cannot be set: an edit box holds one line (no CR, LF or Ctrl-Z)\n", 1, {}},
       {"SetValueWithCtrlZ", set({"SPECNAME=a\x1a" "b"}), in, "",
        "pakmorctl: SPECNAME cannot be set: an edit box holds one line (no CR, LF or Ctrl-Z)\n", 1, {}},
-      {"SetTextThatIsNoNumber", set({"NUMITNS=many"}), in, "", "'many' is not a valid integer value.\n", 1, {}},
+      {"SetTextThatIsNoNumber", set({"NUMITNS=many"}), in, "",
+       "pakmorctl: input.dat: NUMITNS: 'many' is not a valid integer value.\n", 1, {}},
       {"SetUnknownKeyword", set({"BLM=2", "BLMX=1"}), in, "", "pakmorctl: BLMX is no parameter of the scenario file\n",
        1, {}},
       {"SetVersion", set({"VERSION=3"}), in, "",
@@ -265,7 +284,7 @@ std::vector<Case> SetCases() {
        {{"trad.dat", kTraditional}}, "", "", 0, {{"trad.dat", Edited(kTraditional, {{"10", "3"}})}}},
       // The warning is told and the save goes on, as in the window.
       {"SetFileWithMissingKeywords", set({"NUMREPS=4"}), {{"input.dat", Edited(e, {{"MISSLEVEL  1.00000000000000E+0000", kGone}})}},
-       "", kMissingWarning + "MISSLEVEL\n", 0,
+       "", kMissingWarning + "pakmorctl: input.dat: MISSLEVEL\n", 0,
        out({{"NUMREPS 10", "NUMREPS 4"}, {"MISSLEVEL  1.00000000000000E+0000", "MISSLEVEL  0.00000000000000E+0000"}})},
       // No assignment: the file as the editor writes it, here in the other style.
       {"SetWithoutAssignmentsConvertsTheStyle", {"set", "trad.dat", "--traditional", "-o", "out.dat"},
@@ -276,8 +295,29 @@ std::vector<Case> SetCases() {
                                {"PUVSPRNAME puvspr2.dat", "PUVSPRNAME Edit20"}, {"BOUNDNAME bound.dat", kGone},
                                {"SAVESNAPFREQUENCY 0", "SAVESNAPFREQUENCY 23"}, {"CLUMPTYPE 0", "CLUMPTYPE -1"},
                                {"VERBOSITY 1", "VERBOSITY 2"}})}}},
-      {"SetOntoAFifoIsRefused", set({"BLM=2"}), With(in, {{"out.dat|", ""}}), "", "File access denied.\n", 1, {}},
+      {"SetOntoAFifoIsRefused", set({"BLM=2"}), With(in, {{"out.dat|", ""}}), "",
+       "pakmorctl: out.dat: File access denied.\n", 1, {}},
+      // The user's values are kept: nothing is written.
+      {"SetTraditionalFileAsFreeform", {"set", "trad.dat", "BLM=2"}, {{"trad.dat", kTraditional}}, "",
+       "pakmorctl: " + kTraditionalHint, 1, {}},
+      {"SetToStandardOutput", {"set", "input.dat", "NUMREPS=20", "-o", "-"}, in,
+       Edited(e, {{"NUMREPS 10", "NUMREPS 20"}}), "", 0, {}},
+      {"SetEmptyOutputName", {"set", "input.dat", "NUMREPS=20", "-o", ""}, in, "",
+       "pakmorctl: -o needs a file name\n" + SetUsage(), 2, {}},
+      // 30 characters fit the box, 31 do not: nothing is cut short.
+      {"SetNameThatFitsItsBox", set({"SPECNAME=" + std::string(30, 's')}), in, "", "", 0,
+       out({{"SPECNAME spec.dat", "SPECNAME " + std::string(30, 's')}})},
+      {"SetNameLongerThanItsBox", set({"PUVSPRNAME=" + std::string(31, 'm')}), in, "",
+       "pakmorctl: PUVSPRNAME cannot be set: its box takes 30 characters, the value has 31\n", 1, {}},
+      {"SetFolderLongerThanItsBox", set({"INPUTDIR=" + std::string(201, 'd')}), in, "",
+       "pakmorctl: INPUTDIR cannot be set: its box takes 200 characters, the value has 201\n", 1, {}},
+      // The window would still let a person save; the command stops and says why.
+      {"SetValueWhoseRuleFails", set({"COOLFAC=1.5"}), in, "",
+       "pakmorctl: input.dat: COOLFAC: Floating point overflow.\n"
+       "pakmorctl: input.dat: COOLFAC=1.5: the window's rule for COOLFAC failed on this value; nothing was written\n",
+       1, {}},
       {"SetHelp", {"set", "--help"}, {}, SetUsage(), "", 0, {}},
+      {"Version", {"--version"}, {}, "pakmorctl " TARSEL_TOOLS_VERSION "\n", "", 0, {}},
       {"SetAssignmentWithoutEquals", {"set", "input.dat", "BLM"}, in, "",
        "pakmorctl: not KEY=VALUE: BLM\n" + SetUsage(), 2, {}},
       {"SetUnknownOption", {"set", "input.dat", "--quiet"}, in, "", "pakmorctl: unknown option --quiet\n" + SetUsage(),
@@ -285,11 +325,16 @@ std::vector<Case> SetCases() {
   };
 }
 
+const std::string kMatrix = "PUVSPRNAME: input/puvspr2.dat: ";
+const std::string kOneRecord =
+    "PUVSPRNAME: input/puvspr2.dat: 1 record, 1 planning unit, 1 species, in planning-unit order and in species "
+    "order\n";
+
 // The scenario folder of the worked example and what check says of it.
 std::vector<Case> CheckCases() {
   const Folder complete = Complete();
   return {
-      {"CheckCompleteFolder", {"check", "input.dat"}, complete, "", "", 0, {}},
+      {"CheckCompleteFolder", {"check", "input.dat"}, complete, kOneRecord, "", 0, {}},
       {"CheckMissingFilesAndFolders", {"check", "input.dat"},
        {{"input.dat", Example()}, {"input/spec.dat", "x\n"}},
        "PUNAME: input/pu.dat: File not found.\nPUVSPRNAME: input/puvspr2.dat: File not found.\n"
@@ -301,6 +346,8 @@ std::vector<Case> CheckCases() {
        {{"scen/input.dat", Example()}, {"scen/input/spec.dat/", ""}, {"scen/input/pu.dat|", ""},
         {"scen/input/puvspr2.dat", "1,2,3\n"}, {"scen/input/bound.dat", ""}, {"scen/output", "a file"}},
        "SPECNAME: scen/input/spec.dat: File access denied.\nPUNAME: scen/input/pu.dat: File access denied.\n"
+       "PUVSPRNAME: scen/input/puvspr2.dat: 1 record, 1 planning unit, 1 species, in planning-unit order and in "
+       "species order; no header line (zorbel's order conversions take the first line for one)\n"
        "OUTPUTDIR: scen/output: not a folder\n",
        "", 1, {}},
       {"CheckTabularMatrix", {"check", "input.dat"},
@@ -310,7 +357,7 @@ std::vector<Case> CheckCases() {
        "", 1, {}},
       // A spreadsheet's UTF-8 export puts a byte order mark before the header.
       {"CheckRelationalMatrixWithAByteOrderMark", {"check", "input.dat"},
-       With(complete, {{"input/puvspr2.dat", "\xEF\xBB\xBFspecies,pu,amount\n1,10,3.5\n"}}), "", "", 0, {}},
+       With(complete, {{"input/puvspr2.dat", "\xEF\xBB\xBFspecies,pu,amount\n1,10,3.5\n"}}), kOneRecord, "", 0, {}},
       {"CheckMatrixOfNoKnownLayout", {"check", "input.dat"}, With(complete, {{"input/puvspr2.dat", "hello\n"}}),
        "PUVSPRNAME: input/puvspr2.dat: not in the relational layout (a header species,pu,amount or three numbers a "
        "line)\n",
@@ -319,11 +366,73 @@ std::vector<Case> CheckCases() {
        With(complete, {{"input.dat", Edited(Example(), {{"BLM  1.00000000000000E+0000", "BLM -1"},
                                                          {"CLUMPTYPE 0", kGone}})}}),
        "CLUMPTYPE: missing from input.dat (the editor uses a default value)\n"
-       "input.dat: Boundary modifier must be greater than or equal to 0\n",
+       "input.dat: Boundary modifier must be greater than or equal to 0\n" + kOneRecord,
        "", 1, {}},
+      // Every line is read: the first passing says nothing of the rest.
+      {"CheckMatrixLineByLine", {"check", "input.dat"},
+       With(complete, {{"input/puvspr2.dat", "species,pu,amount\n1,10,30,7\nkoala,10,3\n1,10\n\n2,10,x\n"
+                                             "3,99999999999,1\n1,10,2e3\n"}}),
+       kMatrix + "1 record, 1 planning unit, 1 species, in planning-unit order and in species order\n" +
+           kMatrix + "line 2: more than three fields\n" +
+           kMatrix + "line 3: species id 'koala' is not a whole number\n" +
+           kMatrix + "line 4: 2 fields, not three\n" + kMatrix + "line 5: 0 fields, not three\n" +
+           kMatrix + "line 6: amount 'x' is not a number\n" + kMatrix + "and 1 more faulty lines\n",
+       "", 1, {}},
+      {"CheckMatrixInTheFieldOrderOfZorbel4", {"check", "input.dat"},
+       With(complete, {{"input/puvspr2.dat", "pu,species,amount\n10,2,3.5\n10,1,1\n"}}),
+       kMatrix + "2 records, 1 planning unit, 2 species, in planning-unit order (zorbel 3 puts it in species order)\n" +
+           kMatrix + "the header names the fields in the order pu,species,amount: zorbel 4 converts it to "
+                     "species,pu,amount in planning-unit order\n" +
+           kMatrix + "1 species ids that SPECNAME's input/spec.dat does not list: 2\n",
+       "", 1, {}},
+      // A pair twice, found in a run of one planning unit, in a run of one species, and in a file
+      // in neither order; ids the other two files do not list.
+      {"CheckDuplicatePairsInPlanningUnitOrder", {"check", "input.dat"},
+       With(complete, {{"input/puvspr2.dat", "species,pu,amount\n1,10,1\n1,11,1\n3,11,1\n1,11,2\n"}}),
+       kMatrix + "4 records, 2 planning units, 2 species, in planning-unit order (zorbel 3 puts it in species "
+                 "order)\n" +
+           kMatrix + "line 5: species 1 and planning unit 11 appear twice (first on line 3)\n" +
+           kMatrix + "1 planning-unit ids that PUNAME's input/pu.dat does not list: 11\n" +
+           kMatrix + "1 species ids that SPECNAME's input/spec.dat does not list: 3\n",
+       "", 1, {}},
+      {"CheckDuplicatePairsInSpeciesOrder", {"check", "input.dat"},
+       With(complete, {{"input/pu.dat", "id,cost\n10,1\n11,1\n"},
+                       {"input/puvspr2.dat", "species,pu,amount\n1,11,1\n1,10,1\n1,11,1\n"}}),
+       kMatrix + "3 records, 2 planning units, 1 species, in species order (zorbel 2 puts it in planning-unit "
+                 "order)\n" +
+           kMatrix + "line 4: species 1 and planning unit 11 appear twice (first on line 2)\n",
+       "", 1, {}},
+      {"CheckDuplicatePairsInNeitherOrder", {"check", "input.dat"},
+       With(complete, {{"input/pu.dat", "id,cost\n10,1\n11,1\n"}, {"input/spec.dat", "id,name\n1,a\n2,b\n"},
+                       {"input/puvspr2.dat", "species,pu,amount\n2,10,1\n1,11,1\n1,10,1\n2,10,5\n"}}),
+       kMatrix + "4 records, 2 planning units, 2 species, in neither order (zorbel 2 puts it in planning-unit "
+                 "order, zorbel 3 in species order)\n" +
+           kMatrix + "line 5: species 2 and planning unit 10 appear twice (first on line 2)\n",
+       "", 1, {}},
+      {"CheckMatrixWithoutHeader", {"check", "input.dat"},
+       With(complete, {{"input/puvspr2.dat", "1;10;0.5\r\n1;10;2\r\n"}}),
+       kMatrix + "2 records, 1 planning unit, 1 species, in planning-unit order and in species order; no header "
+                 "line (zorbel's order conversions take the first line for one)\n" +
+           kMatrix + "line 2: species 1 and planning unit 10 appear twice (first on line 1)\n",
+       "", 1, {}},
+      {"CheckIdListWithoutIdColumn", {"check", "input.dat"}, With(complete, {{"input/pu.dat", "cost\n1\n"}}),
+       "PUNAME: input/pu.dat: no id column in its first line, so the matrix's ids are not compared with it\n" +
+           kOneRecord,
+       "", 0, {}},
+      {"CheckEmptyFolderBox", {"check", "input.dat"},
+       With(complete, {{"input.dat", Edited(Example(), {{"INPUTDIR input", "INPUTDIR"}})}}),
+       "INPUTDIR is 0, which is what an empty box is written as: no folder of that name\n", "", 1, {}},
+      {"CheckTraditionalFileAsFreeform", {"check", "trad.dat"}, {{"trad.dat", kTraditional}}, kTraditionalHint,
+       "", 1, {}},
+      // The traditional file holds no file names: the window's initial texts are looked for.
+      {"CheckTraditionalFile", {"check", "trad.dat", "--traditional"}, With(complete, {{"trad.dat", kTraditional}}),
+       "SPECNAME: input/Edit12: File not found.\nPUNAME: input/Edit15: File not found.\n"
+       "PUVSPRNAME: input/Edit20: File not found.\n",
+       "", 1, {}},
+      {"CheckStandardInput", {"check", "-"}, complete, kOneRecord, "", 0, {}, Example()},
       {"CheckFileThatDoesNotRead", {"check", "input.dat"},
        {{"input.dat", Edited(Example(), {{"PROP  5.00000000000000E-0001", "PROP half"}})}},
-       "input.dat: ' half' is not a valid floating point value.\n", "", 1, {}},
+       "input.dat: PROP: ' half' is not a valid floating point value.\n", "", 1, {}},
   };
 }
 
@@ -380,11 +489,12 @@ std::vector<Case> SweepCases() {
         {"runs/deeper/sweep.csv", "folder,SCENNAME,NUMREPS\nNUMREPS_3,output_NUMREPS_3,3\n"}}},
       // 30 characters pass, 31 do not.
       {"SweepNameTooLong", {"sweep", "input.dat", "BLM=0.1,0.125", "NUMITNS=1000000", "--into", "runs"}, in, "",
-       "pakmorctl: BLM_0.125-NUMITNS_1000000: SCENNAME output_BLM_0.125-NUMITNS_1000000 would pass its 30 "
-       "characters\n",
+       "pakmorctl: runs/BLM_0.125-NUMITNS_1000000/input.dat: SCENNAME output_BLM_0.125-NUMITNS_1000000 would pass "
+       "its 30 characters\n",
        1, {}},
       {"SweepCombinationRefusedWritesNothing", {"sweep", "input.dat", "BLM=1,-1", "--into", "runs"}, in, "",
-       "BLM_-1: Boundary modifier must be greater than or equal to 0\nBLM_-1: 1 errors must be corrected before saving.\n",
+       "pakmorctl: runs/BLM_-1/input.dat: Boundary modifier must be greater than or equal to 0\n"
+       "pakmorctl: runs/BLM_-1/input.dat: 1 errors must be corrected before saving.\n",
        1, {}},
       {"SweepExistingFolder", {"sweep", "input.dat", "BLM=0.1,1", "--into", "runs"},
        With(in, {{"runs/BLM_1/input.dat", "old"}}), "",
@@ -398,6 +508,12 @@ std::vector<Case> SweepCases() {
        With(in, {{"runs/BLM_1/", ""}, {"runs/BLM_2", "a file"}}), "", "pakmorctl: runs/BLM_2 is not a folder\n", 1, {}},
       {"SweepForcedOntoAFifo", {"sweep", "input.dat", "BLM=1,2", "--into", "runs", "--force"},
        With(in, {{"runs/BLM_2/input.dat|", ""}}), "", "pakmorctl: runs/BLM_2/input.dat: File access denied.\n", 1, {}},
+      // The link is replaced by the new file; the template it pointed to stays as it was.
+      {"SweepForcedOntoALink", {"sweep", "input.dat", "BLM=1", "--into", "runs", "--force"},
+       With(in, {{"template.dat", "mine"}, {"runs/BLM_1/input.dat@", "../../template.dat"}}),
+       "runs/BLM_1/input.dat\n", "", 0,
+       {{"runs/BLM_1/input.dat@", kGone}, {"runs/BLM_1/input.dat", SweptExample("BLM_1", {})},
+        {"runs/sweep.csv", "folder,SCENNAME,BLM\nBLM_1,output_BLM_1,1\n"}}},
       {"SweepValueThatMakesNoFolder", {"sweep", "input.dat", "INPUTDIR=a/b", "--into", "runs"}, in, "",
        "pakmorctl: INPUTDIR=a/b: the value cannot be part of a folder name\n", 1, {}},
       {"SweepWithoutInto", {"sweep", "input.dat", "BLM=1"}, in, "", "", 2, {}},
@@ -408,7 +524,7 @@ class Cli : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Cli, Runs) {
   const Case& c = GetParam();
-  const Outcome got = RunCtl(c.arguments, c.in);
+  const Outcome got = RunCtl(c.arguments, c.in, nullptr, c.standardInput);
   EXPECT_EQ(got.status, c.status);
   EXPECT_EQ(got.out, c.out);
   // A usage failure's text is the command's usage: only its first line is pinned where none is given.
@@ -416,7 +532,9 @@ TEST_P(Cli, Runs) {
     EXPECT_EQ(got.err.rfind("pakmorctl: ", 0), 0u) << got.err;
   else
     EXPECT_EQ(got.err, c.err);
-  EXPECT_EQ(got.folder, With(c.in, c.changed));
+  Folder expected = With(c.in, c.changed);
+  std::erase_if(expected, [](const auto& entry) { return entry.second == kGone; });
+  EXPECT_EQ(got.folder, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Show, Cli, ::testing::ValuesIn(ShowCases()), [](const auto& i) { return i.param.name; });
@@ -427,10 +545,44 @@ INSTANTIATE_TEST_SUITE_P(Sweep, Cli, ::testing::ValuesIn(SweepCases()), [](const
 // Output that cannot be written is a failure, whichever command prints it.
 TEST(StandardOutput, AFullDiskIsAFailure) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"show", "input.dat"}, {"show", "input.dat", "--json"}, {"set", "--help"}}) {
+       {std::vector<std::string>{"show", "input.dat"}, {"show", "input.dat", "--json"}, {"set", "--help"},
+        {"set", "input.dat", "-o", "-"}, {"check", "input.dat"}}) {
     const Outcome got = RunCtl(arguments, {{"input.dat", Example()}}, "/dev/full");
     EXPECT_EQ(got.status, 1) << arguments[0];
     EXPECT_EQ(got.err, "pakmorctl: cannot write standard output\n") << arguments[0];
+  }
+}
+
+// A file of blanks alone holds no values to lose, though the traditional reader takes it: set
+// writes the editor's file from it, where a traditional file is refused.
+TEST(SetBlankFile, IsWrittenAsTheEditorWritesIt) {
+  for (const std::string blank : {"", "\r\n  \r\n"}) {
+    const Outcome got = RunCtl({"set", "blank.dat", "-o", "out.dat"}, {{"blank.dat", blank}});
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.folder.at("out.dat").rfind("Input file for Annealing program.\r\n", 0), 0u);
+  }
+}
+
+// A sweep that meets a full disk leaves no part of its work, not even the folders it made.
+TEST(SweepOnAFullDisk, LeavesNothing) {
+  for (const bool existing : {false, true}) {
+    Scratch scratch;
+    std::string why;
+    const auto disk = fault_support::SmallDisk::Mount(scratch.work() / "disk", "512k", why);
+    if (!disk) GTEST_SKIP() << why;
+    Spill(disk->path() / "input.dat", Example());
+    if (existing) Spill(disk->path() / "runs" / "notes.txt", "kept");
+    const Folder before = Snapshot(disk->path());
+    disk->LeaveFree(16 * 1024);
+    // Into a folder of folders that do not exist yet, or into one that does.
+    std::vector<std::string> argv{PAKMORCTL, "sweep", "input.dat", "BLM=0", "--into", existing ? "runs" : "runs/a/b"};
+    for (int v = 1; v < 16; ++v) argv[3] += "," + std::to_string(v);
+    const fault_support::Outcome got = fault_support::RunProgram(argv, disk->path().string());
+    EXPECT_EQ(got.status, 1) << existing;
+    EXPECT_NE(got.err.find("Disk full. (nothing was written)"), std::string::npos) << got.err;
+    EXPECT_EQ(got.out, "");
+    fs::remove(disk->path() / "filler");
+    EXPECT_EQ(Snapshot(disk->path()), before) << existing;
   }
 }
 

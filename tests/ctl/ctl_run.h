@@ -19,7 +19,8 @@ namespace ctl_test {
 
 namespace fs = std::filesystem;
 
-// Path -> content. A path ending in "/" is a folder, one ending in "|" a FIFO.
+// Path -> content. A path ending in "/" is a folder, one ending in "|" a FIFO, one ending in "@"
+// a symbolic link to the content.
 using Folder = std::map<std::string, std::string>;
 
 inline std::string Slurp(const fs::path& p) {
@@ -39,6 +40,9 @@ inline void Build(const fs::path& root, const Folder& folder) {
     } else if (path.back() == '|') {
       fs::create_directories((root / path).parent_path());
       ::mkfifo((root / path.substr(0, path.size() - 1)).c_str(), 0644);
+    } else if (path.back() == '@') {
+      fs::create_directories((root / path).parent_path());
+      fs::create_symlink(bytes, root / path.substr(0, path.size() - 1));
     } else {
       Spill(root / path, bytes);
     }
@@ -49,9 +53,14 @@ inline Folder Snapshot(const fs::path& root) {
   Folder out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     const std::string rel = e.path().lexically_relative(root).string();
-    if (e.is_fifo()) out[rel + "|"] = "";
-    else if (e.is_directory()) out[rel + "/"] = "";
-    else out[rel] = Slurp(e.path());
+    if (e.is_symlink())
+      out[rel + "@"] = fs::read_symlink(e.path()).string();
+    else if (e.is_fifo())
+      out[rel + "|"] = "";
+    else if (e.is_directory())
+      out[rel + "/"] = "";
+    else
+      out[rel] = Slurp(e.path());
   }
   return out;
 }
@@ -82,15 +91,19 @@ struct Outcome {
   Folder folder;
 };
 
-// Runs the program with arguments in a folder laid out from `in`; standard output goes to
-// stdoutTo instead when it is given (then `out` stays empty).
-inline Outcome RunCtl(const std::vector<std::string>& arguments, const Folder& in, const char* stdoutTo = nullptr) {
+// Runs the program with arguments in a folder laid out from `in`, with standardInput as its
+// standard input; standard output goes to stdoutTo instead when it is given (then `out` stays
+// empty).
+inline Outcome RunCtl(const std::vector<std::string>& arguments, const Folder& in, const char* stdoutTo = nullptr,
+                      const std::string& standardInput = {}) {
   Scratch scratch;
   Build(scratch.work(), in);
-  const fs::path out = scratch.root() / "stdout", err = scratch.root() / "stderr";
+  const fs::path out = scratch.root() / "stdout", err = scratch.root() / "stderr", input = scratch.root() / "stdin";
+  Spill(input, standardInput);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(scratch.work().c_str()) != 0) ::_exit(126);
+    ::dup2(::open(input.c_str(), O_RDONLY), 0);
     ::dup2(::open(stdoutTo ? stdoutTo : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     std::vector<char*> argv{const_cast<char*>(PAKMORCTL)};

@@ -1,7 +1,7 @@
-// show --json: texts are bytes, and only valid UTF-8 passes into the JSON as it is.
+// The JSON of show --json and of the page: texts are bytes, and only valid UTF-8 passes as it is.
 #include <gtest/gtest.h>
 
-#include "ctl/json.h"
+#include "params/json_string.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ TEST(JsonString, EscapesWhatJsonForbidsAndEveryByteThatIsNoValidUtf8) {
       {"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},                            // past U+10FFFF
       {"\xE2\x90", "\"\\u00e2\\u0090\""},                                                  // cut short
   };
-  for (const auto& c : cases) EXPECT_EQ(ctl::JsonString(c.bytes), c.json) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(params::JsonString(c.bytes), c.json) << c.json;
 }
 
 TEST(JsonNumber, WrittenFormsLoseOnlyTheirLeadingBlank) {
-  EXPECT_EQ(ctl::JsonNumber(" 1.00000000000000E+0003"), "1.00000000000000E+0003");
-  EXPECT_EQ(ctl::JsonNumber("-1.00000000000000E+0000"), "-1.00000000000000E+0000");
-  EXPECT_EQ(ctl::JsonNumber("-12"), "-12");
+  EXPECT_EQ(params::JsonNumber(" 1.00000000000000E+0003"), "1.00000000000000E+0003");
+  EXPECT_EQ(params::JsonNumber("-1.00000000000000E+0000"), "-1.00000000000000E+0000");
+  EXPECT_EQ(params::JsonNumber("-12"), "-12");
 }
 
 }  // namespace

@@ -322,9 +322,25 @@ for arguments in "$work/missing" "$work $work"; do
   # shellcheck disable=SC2086
   env -u DISPLAY "$pakmor" $arguments >"$work/stdout" 2>"$work/stderr" || status=$?
   [ "$status" -eq 2 ] || fail "pakmor $arguments ended with status $status, not 2"
-  [ "$(cat "$work/stderr")" = "usage: pakmor [FOLDER | FILE]" ] || fail "pakmor $arguments wrote: $(cat "$work/stderr")"
+  case $arguments in
+    *' '*) why="pakmor: one FOLDER or FILE at most" ;;
+    *) why="pakmor: $arguments: no such file or folder" ;;
+  esac
+  [ "$(cat "$work/stderr")" = "$why
+usage: pakmor [FOLDER | FILE]" ] || fail "pakmor $arguments wrote: $(cat "$work/stderr")"
   [ ! -s "$work/stdout" ] || fail "pakmor $arguments wrote to standard output"
 done
+# --help and --version answer on standard output, with status 0, and open no window.
+for argument in --help --version; do
+  status=0
+  env -u DISPLAY "$pakmor" $argument >"$work/stdout" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || fail "pakmor $argument ended with status $status, not 0"
+  [ ! -s "$work/stderr" ] || fail "pakmor $argument wrote to standard error: $(cat "$work/stderr")"
+  [ "$argument" != --help ] || [ "$(cat "$work/stdout")" = "usage: pakmor [FOLDER | FILE]" ] ||
+    fail "pakmor --help wrote: $(cat "$work/stdout")"
+done
+[ "$(cat "$work/stdout")" = "pakmor $(sed -n 's/^project(tarsel_tools VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
+  fail "pakmor --version wrote: $(cat "$work/stdout")"
 
 desktop=''
 run_parts

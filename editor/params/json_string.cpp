@@ -1,8 +1,8 @@
-#include "ctl/json.h"
+#include "params/json_string.h"
 
 #include <cstdio>
 
-namespace ctl {
+namespace params {
 namespace {
 
 // The length of the valid UTF-8 sequence of two or more bytes at s[i], or 0.
@@ -54,4 +54,4 @@ std::string JsonNumber(std::string_view written) {
   return std::string(written);
 }
 
-}  // namespace ctl
+}  // namespace params
