@@ -38,7 +38,9 @@ struct OrderJob {
 // build sets a small limit to see the refusal).
 constexpr std::uint64_t kMaxRecords = ZORBEL_MAX_RECORDS;
 
-inline std::int32_t key_of(const MatrixRecord& r, SortKey key) { return key == SortKey::planning_unit ? r.pu : r.species; }
+inline std::int32_t key_of(const MatrixRecord& r, SortKey key) {
+    return key == SortKey::planning_unit ? r.pu : r.species;
+}
 
 // Where parsed records go: the record array and, when not null, the sort items beside it.
 struct RecordSink {
@@ -176,10 +178,10 @@ std::size_t parse_record_lines(Span piece, const RecordSink& sink, std::size_t i
 // What reading the records learned.
 struct RecordsRead {
     std::size_t count = 0;
-    std::size_t text_bytes = 0;  // length of their relational text
-    SortItems items;             // made on the way, or empty when they are still to make
+    std::size_t text_bytes = 0;    // length of their relational text
+    SortItems items;               // made on the way, or empty when they are still to make
     SortRoom<std::uint32_t> keys;  // when only the keys were read: theirs, in file order
-    std::uint64_t key_sum = 0;   // of the key marks, when only the keys were read
+    std::uint64_t key_sum = 0;     // of the key marks, when only the keys were read
 };
 
 // The records a regular file will hold, judged from its first block of `bytes` bytes with
@@ -204,7 +206,8 @@ CountedBlock count_block(const InputFile& in, const char* b, const char* e, std:
     const unsigned parts = static_cast<std::size_t>(e - b) < kReadPiece ? 1 : worker_count();
     CountedBlock block{split_lines(b, e, parts), std::vector<std::size_t>(parts)};
     std::vector<std::size_t> counts(parts);
-    run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(block.pieces[t].begin, block.pieces[t].end); });
+    run_parallel(parts,
+                 [&](unsigned t) { counts[t] = count_record_lines(block.pieces[t].begin, block.pieces[t].end); });
     for (unsigned t = 0; t < parts; ++t) {
         block.offsets[t] = count;
         count += counts[t];
@@ -246,7 +249,8 @@ RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job)
         if (!got.items.empty() && got.count > got.items.size()) got.items = SortItems();
         const RecordSink sink{store.data(), got.items.data(), job};
         const unsigned parts = static_cast<unsigned>(block.pieces.size());
-        run_parallel(parts, [&](unsigned t) { texts[t] = parse_record_lines(block.pieces[t], sink, block.offsets[t]); });
+        run_parallel(parts,
+                     [&](unsigned t) { texts[t] = parse_record_lines(block.pieces[t], sink, block.offsets[t]); });
         for (unsigned t = 0; t < parts; ++t) got.text_bytes += texts[t];
         return true;
     });
@@ -263,7 +267,8 @@ bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got) {
         if (got.count > got.keys.size()) return false;
         std::uint32_t* keys = got.keys.data();
         const unsigned parts = static_cast<unsigned>(block.pieces.size());
-        run_parallel(parts, [&](unsigned t) { sums[t] = parse_record_keys(block.pieces[t], keys, job, block.offsets[t]); });
+        run_parallel(parts,
+                     [&](unsigned t) { sums[t] = parse_record_keys(block.pieces[t], keys, job, block.offsets[t]); });
         for (unsigned t = 0; t < parts; ++t) got.key_sum += sums[t];
         return true;
     });
@@ -418,15 +423,31 @@ private:
     long long end_;
 };
 
-// The sort on the records themselves, as the trace shows them, then the output.
-void sort_and_write_traced(OutputFile& out, MatrixRecord* records, std::size_t n, SortKey key) {
-    if (key == SortKey::planning_unit) heapSort_PUorder(records, static_cast<std::int64_t>(n));
-    else heapSort_SPorder(records, static_cast<std::int64_t>(n));
-    write_records(out, n, [records](std::size_t i) -> const MatrixRecord& { return records[i]; });
-}
-
 // Writing beside the sort pays for its thread only on a long output.
 constexpr std::size_t kTailWriterRecords = std::size_t{1} << 16;
+
+// What the sort paths work with: the files, the job, the records and what reading them learned.
+struct OrderRun {
+    OrderRun(const std::string& output_name, OrderJob order_job) : output(output_name), job(order_job) {}
+
+    std::string output;
+    OrderJob job;
+    InputFile in;
+    RecordStore store;
+    RecordsRead got;
+    OutputFile out;
+};
+
+// The sort on the records themselves, as the trace shows them, then the output.
+void sort_and_write_traced(OrderRun& run) {
+    MatrixRecord* records = run.store.data();
+    const auto n = static_cast<std::int64_t>(run.got.count);
+    if (run.job.key == SortKey::planning_unit)
+        heapSort_PUorder(records, n);
+    else
+        heapSort_SPorder(records, n);
+    write_records(run.out, run.got.count, [records](std::size_t i) -> const MatrixRecord& { return records[i]; });
+}
 
 // The sort on the items; on a regular output with a second processor the tail is written
 // while the extraction goes on.
@@ -451,17 +472,33 @@ void sort_and_write(OutputFile& out, const std::string& output, const SortedReco
     write_records(out, n, [&sorted](std::size_t i) -> const MatrixRecord& { return sorted.at(i); });
 }
 
+// The records read once: their items, made on the way or now, sorted.
+void sort_read_records_and_write(OrderRun& run) {
+    RecordsRead& got = run.got;
+    const std::size_t n = got.count;
+    MatrixRecord* records = run.store.data();
+    if (got.items.empty()) {
+        got.items = SortItems(n);
+        std::uint64_t* items = got.items.data();
+        for (std::size_t i = 0; i < n; ++i)
+            items[i] = make_item(key_of(records[i], run.job.key), static_cast<std::uint32_t>(i));
+    }
+    sort_and_write(run.out, run.output, SortedRecords{records, got.items.data(), n}, got.text_bytes);
+    got.items = SortItems();
+}
+
 // Inputs of at least this size have their sort items read first, on every processor, and
 // their whole records read again on a second processor while the extraction goes on.
 constexpr long long kKeysFirstBytes = 4 << 20;
 
-// The sort on items read alone. The records are read again beside the extraction (into
-// `records`, placed by `plan` when the items are compact), and the tail is written from them
-// once they are known to be the records sorted. False when the second reading found other
-// records (the file changed meanwhile): nothing but the header is written then.
+// The sort on items read alone. The records are read again beside the extraction (placed by
+// `plan` when the items are compact), and the tail is written from them once they are known
+// to be the records sorted. False when the second reading found other records (the file
+// changed meanwhile): nothing but the header is written then.
 template <class Sorted>
-bool sort_keys_first_and_write(OutputFile& out, const std::string& output, InputFile& in, const Sorted& sorted,
-                               MatrixRecord* records, CompactPlan* plan, const RecordsRead& got, const OrderJob& job) {
+bool sort_keys_first_and_write(OrderRun& run, const Sorted& sorted, CompactPlan* plan) {
+    OutputFile& out = run.out;
+    MatrixRecord* records = run.store.data();
     const std::size_t n = sorted.count;
     heap_build(sorted.items, n, sorted.keys(), worker_count());
     const bool tail = out.is_regular() && n >= kTailWriterRecords;
@@ -472,7 +509,7 @@ bool sort_keys_first_and_write(OutputFile& out, const std::string& output, Input
     std::size_t text_bytes = 0;
     std::thread second;
     const bool beside = start_thread(second, [&] {
-        same = read_records_again(in, records, job, got, plan, text_bytes);
+        same = read_records_again(run.in, records, run.job, run.got, plan, text_bytes);
         if (same && tail) {
             writer.set_text_end(header + static_cast<long long>(text_bytes));
             writer.run();
@@ -484,11 +521,11 @@ bool sort_keys_first_and_write(OutputFile& out, const std::string& output, Input
         second.join();
         if (!same) return false;
         if (tail) {
-            if (writer.text_start() != header) abort_cannot_write(output);
+            if (writer.text_start() != header) abort_cannot_write(run.output);
             return true;
         }
     } else {
-        if (!read_records_again(in, records, job, got, plan, text_bytes)) return false;
+        if (!read_records_again(run.in, records, run.job, run.got, plan, text_bytes)) return false;
         heap_extract(sorted.items, n, sorted.keys());
     }
     write_records(out, n, [&sorted](std::size_t i) -> const MatrixRecord& { return sorted.at(i); });
@@ -496,20 +533,23 @@ bool sort_keys_first_and_write(OutputFile& out, const std::string& output, Input
 }
 
 // The keys-first sort with the smallest items the keys allow.
-bool sort_read_keys_and_write(OutputFile& out, const std::string& output, InputFile& in, MatrixRecord* records,
-                              RecordsRead& got, const OrderJob& job) {
+bool sort_read_keys_and_write(OrderRun& run) {
+    RecordsRead& got = run.got;
     const std::size_t n = got.count;
+    run.store.reserve(n);
+    MatrixRecord* records = run.store.data();
     CompactPlan plan;
     if (plan.make_items(got.keys.data(), n)) {
         const CompactSortedRecords sorted{records, got.keys.data(), n, &plan};
-        return sort_keys_first_and_write(out, output, in, sorted, records, &plan, got, job);
+        return sort_keys_first_and_write(run, sorted, &plan);
     }
     got.items = SortItems(n);
     std::uint64_t* items = got.items.data();
     const std::uint32_t* keys = got.keys.data();
-    for (std::size_t i = 0; i < n; ++i) items[i] = make_item(static_cast<std::int32_t>(keys[i]), static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < n; ++i)
+        items[i] = make_item(static_cast<std::int32_t>(keys[i]), static_cast<std::uint32_t>(i));
     got.keys = SortRoom<std::uint32_t>();
-    return sort_keys_first_and_write(out, output, in, SortedRecords{records, items, n}, records, nullptr, got, job);
+    return sort_keys_first_and_write(run, SortedRecords{records, items, n}, nullptr);
 }
 
 // Back to the first record, for another reading of the whole file.
@@ -517,6 +557,21 @@ void restart_reading(InputFile& in) {
     if (!in.rewind()) abort_program("cannot read input matrix file ", in.name());
     std::string_view header;
     in.next_line(header);
+}
+
+// The ways an order conversion sorts and writes; docs/impl.md tells when each is taken.
+enum class SortPath {
+    traced,      // the records themselves, step by step as the trace shows them
+    read_once,   // the whole records read once, their items made on the way, then sorted
+    keys_first,  // the keys read alone and sorted while the whole records are read again
+};
+
+// The path for this input on this machine.
+SortPath choose_path(const InputFile& in) {
+    if (iDebugSort == 1) return SortPath::traced;
+    if (platform::kCanReadAgain && in.regular_size() >= kKeysFirstBytes && worker_count() >= 2)
+        return SortPath::keys_first;
+    return SortPath::read_once;
 }
 
 }  // namespace
@@ -528,66 +583,58 @@ using namespace zorbel;
 void ExecuteMatrixConversion_order(const std::string& input, const std::string& output, int conversion_type) {
     say(sVersionString);
     say("\n\n");
-    if (conversion_type == 2) say("Conversion type is species order to planning unit order.\n");
-    else if (conversion_type == 3) say("Conversion type is planning unit order to species order.\n");
-    else say("Conversion type is species order to planning unit order, input field order is pu,species,amount.\n");
+    if (conversion_type == 2)
+        say("Conversion type is species order to planning unit order.\n");
+    else if (conversion_type == 3)
+        say("Conversion type is planning unit order to species order.\n");
+    else
+        say("Conversion type is species order to planning unit order, input field order is pu,species,amount.\n");
     say_file_names(input, output);
     say("\n");
 
-    InputFile in;
+    OrderRun run(output, {conversion_type == 4 ? FieldOrder::pu_first : FieldOrder::species_first,
+                          conversion_type == 3 ? SortKey::species : SortKey::planning_unit, false});
+    InputFile& in = run.in;
     open_input(in, input, {&output});
 
     // The first line is a header whatever it holds.
     std::string_view header;
     in.next_line(header);
-    // The traced sorts work on the records themselves, so no items are made.
-    const bool sort_items = iDebugSort != 1;
-    const OrderJob job{conversion_type == 4 ? FieldOrder::pu_first : FieldOrder::species_first,
-                       conversion_type == 3 ? SortKey::species : SortKey::planning_unit, sort_items};
-    RecordStore store;
-    RecordsRead got;
-    const bool keys_first =
-        platform::kCanReadAgain && sort_items && in.regular_size() >= kKeysFirstBytes && worker_count() >= 2;
-    bool keys_only = keys_first && read_keys(in, job, got);
-    if (keys_first && !keys_only) restart_reading(in);
-    if (!keys_only) {
-        got = read_records(in, store, job);
+    SortPath path = choose_path(in);
+    // The traced sort works on the records themselves, so no items are made.
+    run.job.make_items = path != SortPath::traced;
+    if (path == SortPath::keys_first && !read_keys(in, run.job, run.got)) {
+        // More records than the first block led to expect: read in full instead.
+        restart_reading(in);
+        path = SortPath::read_once;
+    }
+    if (path != SortPath::keys_first) {
+        run.got = read_records(in, run.store, run.job);
         in.close();
     }
     progress::reading_done();
 
-    OutputFile out;
-    if (!out.create(output)) abort_cannot_create(output);
-    out.write(kRelationalHeader);
+    if (!run.out.create(output)) abort_cannot_create(output);
+    run.out.write(kRelationalHeader);
 
-    if (keys_only) {
-        store.reserve(got.count);
-        if (!sort_read_keys_and_write(out, output, in, store.data(), got, job)) {
-            // Sorted as a plain reading of the file as it is now finds it.
+    if (path == SortPath::keys_first) {
+        if (!sort_read_keys_and_write(run)) {
+            // The file changed between the readings: sorted as a plain reading finds it now.
             restart_reading(in);
-            got = read_records(in, store, job);
-            keys_only = false;
+            run.got = read_records(in, run.store, run.job);
+            path = SortPath::read_once;
         }
         in.close();
     }
-    const std::size_t n = got.count;
-    MatrixRecord* records = store.data();
-    if (!sort_items) {
-        sort_and_write_traced(out, records, n, job.key);
-    } else if (!keys_only) {
-        if (got.items.empty()) {
-            got.items = SortItems(n);
-            std::uint64_t* items = got.items.data();
-            for (std::size_t i = 0; i < n; ++i) items[i] = make_item(key_of(records[i], job.key), static_cast<std::uint32_t>(i));
-        }
-        sort_and_write(out, output, SortedRecords{records, got.items.data(), n}, got.text_bytes);
-        got.items = SortItems();
-    }
+    if (path == SortPath::traced)
+        sort_and_write_traced(run);
+    else if (path == SortPath::read_once)
+        sort_read_records_and_write(run);
 
-    out.flush();
+    run.out.flush();
     finish_debug_log();
     commit_outputs();
     progress::finish();
     say("conversion finished\n");
-    say_count(static_cast<std::int64_t>(n), " records processed\n");
+    say_count(static_cast<std::int64_t>(run.got.count), " records processed\n");
 }
