@@ -186,11 +186,13 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
                           conversion_type == 3 ? SortKey::species : SortKey::planning_unit, false});
     InputFile& in = run.in;
     open_input(in, input, {&output});
+    SortPath path = choose_path(in);
+    // What the second reading checks the file against, besides the keys.
+    if (path == SortPath::keys_first) run.got.stamp = input_stamp(in);
 
     // The first line is a header whatever it holds.
     std::string_view header;
     in.next_line(header);
-    SortPath path = choose_path(in);
     // The traced sort works on the records themselves, so no items are made.
     run.job.make_items = path != SortPath::traced;
     if (path == SortPath::keys_first && !read_keys(in, run.job, run.got)) {

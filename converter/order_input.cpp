@@ -1,5 +1,6 @@
 #include "order_input.hpp"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -85,10 +86,14 @@ inline void read_general_fields(const char* s, const char* ce, unsigned cells, R
 }
 
 // What the reading of the keys alone adds up over the records, so that the later reading of
-// the whole records can be checked against it: any other key at any index changes the sum.
+// the whole records can be checked against it: a 64-bit mix of the key and its index (the
+// finalizer of splitmix64, one to one), so that no edit of keys is likely to keep the sum.
 inline std::uint64_t key_mark(std::int32_t key, std::size_t index) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) + 0x9E3779B97F4A7C15ull) *
-           (2 * static_cast<std::uint64_t>(index) + 1);
+    std::uint64_t x =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) << 32 | index) + 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
 }
 
 // The sort keys of a piece of whole lines from position `index` on, the amounts left
@@ -270,7 +275,13 @@ bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& jo
         }
         count += here;
     }
-    return count == keys.count && sum == keys.key_sum;
+    return count == keys.count && sum == keys.key_sum && keys.stamp && input_stamp(in) == keys.stamp;
+}
+
+std::optional<platform::FileStamp> input_stamp(const InputFile& in) {
+    platform::FileStamp stamp;
+    if (!platform::file_stamp(in.file(), stamp)) return std::nullopt;
+    return stamp;
 }
 
 void restart_reading(InputFile& in) {

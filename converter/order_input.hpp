@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "compact_keys.hpp"
 #include "heapsort.hpp"
 #include "io.hpp"
+#include "platform.hpp"
 #include "record_store.hpp"
 
 namespace zorbel {
@@ -29,10 +31,11 @@ inline std::int32_t key_of(const MatrixRecord& r, SortKey key) {
 // What reading the records learned.
 struct RecordsRead {
     std::size_t count = 0;
-    std::size_t text_bytes = 0;    // length of their relational text
-    SortItems items;               // made on the way, or empty when they are still to make
-    SortRoom<std::uint32_t> keys;  // when only the keys were read: theirs, in file order
-    std::uint64_t key_sum = 0;     // of the key marks, when only the keys were read
+    std::size_t text_bytes = 0;                // length of their relational text
+    SortItems items;                           // made on the way, or empty when they are still to make
+    SortRoom<std::uint32_t> keys;              // when only the keys were read: theirs, in file order
+    std::uint64_t key_sum = 0;                 // of the key marks, when only the keys were read
+    std::optional<platform::FileStamp> stamp;  // the input's, taken before the keys were read
 };
 
 // Reads every record after the header line, in file order, into `store`. For a regular
@@ -48,9 +51,12 @@ bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got);
 
 // Reads the whole records of `in` again, on one processor, into room for `count` records:
 // in file order, or with `plan` each at its place in key order; true when they are as many
-// and have the keys the sort items were made from.
+// and have the keys the sort items were made from, and the file's stamp is still keys.stamp.
 bool read_records_again(InputFile& in, MatrixRecord* records, const OrderJob& job, const RecordsRead& keys,
                         CompactPlan* plan, std::size_t& text_bytes);
+
+// The stamp of the input file; none when the system cannot give it.
+std::optional<platform::FileStamp> input_stamp(const InputFile& in);
 
 // Back to the first record, for another reading of the whole file.
 void restart_reading(InputFile& in);
