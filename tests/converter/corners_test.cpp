@@ -258,6 +258,14 @@ void plain_heap_sort(std::vector<std::vector<long>>& a, Key key) {
     }
 }
 
+// The relational text of records (species, pu, amount as a whole number) after a header.
+std::string relational_text(const std::vector<std::vector<long>>& recs, const std::string& header) {
+    std::string t = header;
+    for (const auto& r : recs)
+        t += std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "\n";
+    return t;
+}
+
 TEST(EqualKeyOrder, EverySmallSize) {
     std::vector<long> sizes;
     for (long n = 0; n <= 40; ++n) sizes.push_back(n);
@@ -358,17 +366,11 @@ TEST(ReadTwice, AnEditThatKeepsAWeightedSumOfTheKeysIsSeen) {
     std::vector<std::vector<long>> new_recs = old_recs;
     new_recs[n - 2][1] += 2 * n - 1;
     new_recs[n - 1][1] -= 2 * n - 3;
-    auto text = [](const std::vector<std::vector<long>>& recs, const std::string& header) {
-        std::string t = header;
-        for (const auto& r : recs)
-            t += std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "\n";
-        return t;
-    };
     auto sorted = [&](std::vector<std::vector<long>> a) {
         plain_heap_sort(a, [](const std::vector<long>& r) { return r[1]; });
-        return text(a, kRel);
+        return relational_text(a, kRel);
     };
-    const std::string in = text(old_recs, "h\n"), edited = text(new_recs, "h\n");
+    const std::string in = relational_text(old_recs, "h\n"), edited = relational_text(new_recs, "h\n");
     ASSERT_EQ(in.size(), edited.size());
     const std::size_t from = std::mismatch(in.begin(), in.end(), edited.begin()).first - in.begin();
     const std::size_t to = in.size() - (std::mismatch(in.rbegin(), in.rend(), edited.rbegin()).first - in.rbegin());
@@ -392,6 +394,39 @@ TEST(ReadTwice, AnEditThatKeepsAWeightedSumOfTheKeysIsSeen) {
         ASSERT_EQ(r.status, 0) << "change after " << step << "/24 of a run\n" << r.out << r.err;
         const std::string& got = r.files.at("out.csv");
         EXPECT_TRUE(got == before || got == after) << "change after " << step << "/24 of a run: a mixed output";
+    }
+}
+
+// The two ways that only files of a certain shape take, each against the plain sort: a file a
+// little under the size whose keys are read first, with records enough for the writer beside
+// the sort; and a file past it whose first block, of long lines, foretells far fewer records
+// than follow, so that the reading of its keys gives way to one reading of the whole records.
+TEST(SortPaths, ReadOnceWithTheTailWriterAndKeysFirstGivingWay) {
+    struct Shape {
+        const char* name;
+        long long_lines;  // first, each with a 4th cell of 64 KB, more than the largest first block
+        long short_lines;
+    };
+    const Shape shapes[] = {{"200 000 records in under 4 MB", 0, 200000},
+                            {"68 MB of long lines, then short ones", 1040, 100000}};
+    const std::string filler(std::size_t{1} << 16, 'x');
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<std::vector<long>> recs;  // species, pu, record number
+        std::string in = "h\n";
+        for (long i = 0; i < shape.long_lines + shape.short_lines; ++i) {
+            recs.push_back({i % 997, i * 7919 % 100003, i});
+            in += std::to_string(recs[i][0]) + "," + std::to_string(recs[i][1]) + "," + std::to_string(i);
+            in += i < shape.long_lines ? "," + filler + "\n" : "\n";
+        }
+        if (shape.long_lines == 0) {
+            ASSERT_LT(in.size(), std::size_t{4} << 20);
+        }
+        const Result r = run_zorbel(zorbel_binary(), {"2", "in.csv", "out.csv"}, {{"in.csv", in}});
+        plain_heap_sort(recs, [](const std::vector<long>& rec) { return rec[1]; });
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, ok_order(2, static_cast<long>(recs.size())));
+        EXPECT_TRUE(r.files.at("out.csv") == relational_text(recs, kRel)) << "output differs";
     }
 }
 
