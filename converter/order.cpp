@@ -39,10 +39,8 @@ struct OrderRun {
 void sort_and_write_traced(OrderRun& run) {
     MatrixRecord* records = run.store.data();
     const auto n = static_cast<std::int64_t>(run.got.count);
-    if (run.job.key == SortKey::planning_unit)
-        heapSort_PUorder(records, n);
-    else
-        heapSort_SPorder(records, n);
+    if (run.job.key == SortKey::planning_unit) heapSort_PUorder(records, n);
+    else heapSort_SPorder(records, n);
     write_records(run.out, run.got.count, [records](std::size_t i) -> const MatrixRecord& { return records[i]; });
 }
 
@@ -77,8 +75,7 @@ void sort_read_records_and_write(OrderRun& run) {
     if (got.items.empty()) {
         got.items = SortItems(n);
         std::uint64_t* items = got.items.data();
-        for (std::size_t i = 0; i < n; ++i)
-            items[i] = make_item(key_of(records[i], run.job.key), static_cast<std::uint32_t>(i));
+        for (std::size_t i = 0; i < n; ++i) items[i] = make_item(key_of(records[i], run.job.key), static_cast<std::uint32_t>(i));
     }
     sort_and_write(run.out, run.output, SortedRecords{records, got.items.data(), n}, got.text_bytes);
     got.items = SortItems();
@@ -143,8 +140,7 @@ bool sort_read_keys_and_write(OrderRun& run) {
     got.items = SortItems(n);
     std::uint64_t* items = got.items.data();
     const std::uint32_t* keys = got.keys.data();
-    for (std::size_t i = 0; i < n; ++i)
-        items[i] = make_item(static_cast<std::int32_t>(keys[i]), static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < n; ++i) items[i] = make_item(static_cast<std::int32_t>(keys[i]), static_cast<std::uint32_t>(i));
     got.keys = SortRoom<std::uint32_t>();
     return sort_keys_first_and_write(run, SortedRecords{records, items, n}, nullptr);
 }
@@ -173,12 +169,9 @@ using namespace zorbel;
 void ExecuteMatrixConversion_order(const std::string& input, const std::string& output, int conversion_type) {
     say(sVersionString);
     say("\n\n");
-    if (conversion_type == 2)
-        say("Conversion type is species order to planning unit order.\n");
-    else if (conversion_type == 3)
-        say("Conversion type is planning unit order to species order.\n");
-    else
-        say("Conversion type is species order to planning unit order, input field order is pu,species,amount.\n");
+    if (conversion_type == 2) say("Conversion type is species order to planning unit order.\n");
+    else if (conversion_type == 3) say("Conversion type is planning unit order to species order.\n");
+    else say("Conversion type is species order to planning unit order, input field order is pu,species,amount.\n");
     say_file_names(input, output);
     say("\n");
 
@@ -218,10 +211,8 @@ void ExecuteMatrixConversion_order(const std::string& input, const std::string& 
         }
         in.close();
     }
-    if (path == SortPath::traced)
-        sort_and_write_traced(run);
-    else if (path == SortPath::read_once)
-        sort_read_records_and_write(run);
+    if (path == SortPath::traced) sort_and_write_traced(run);
+    else if (path == SortPath::read_once) sort_read_records_and_write(run);
 
     run.out.flush();
     finish_debug_log();

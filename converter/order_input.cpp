@@ -178,8 +178,7 @@ CountedBlock count_block(const InputFile& in, const char* b, const char* e, std:
     const unsigned parts = static_cast<std::size_t>(e - b) < kReadPiece ? 1 : worker_count();
     CountedBlock block{split_lines(b, e, parts), std::vector<std::size_t>(parts)};
     std::vector<std::size_t> counts(parts);
-    run_parallel(parts,
-                 [&](unsigned t) { counts[t] = count_record_lines(block.pieces[t].begin, block.pieces[t].end); });
+    run_parallel(parts, [&](unsigned t) { counts[t] = count_record_lines(block.pieces[t].begin, block.pieces[t].end); });
     for (unsigned t = 0; t < parts; ++t) {
         block.offsets[t] = count;
         count += counts[t];
@@ -219,8 +218,7 @@ RecordsRead read_records(InputFile& in, RecordStore& store, const OrderJob& job)
         if (!got.items.empty() && got.count > got.items.size()) got.items = SortItems();
         const RecordSink sink{store.data(), got.items.data(), job};
         const unsigned parts = static_cast<unsigned>(block.pieces.size());
-        run_parallel(parts,
-                     [&](unsigned t) { texts[t] = parse_record_lines(block.pieces[t], sink, block.offsets[t]); });
+        run_parallel(parts, [&](unsigned t) { texts[t] = parse_record_lines(block.pieces[t], sink, block.offsets[t]); });
         for (unsigned t = 0; t < parts; ++t) got.text_bytes += texts[t];
         return true;
     });
@@ -234,8 +232,7 @@ bool read_keys(InputFile& in, const OrderJob& job, RecordsRead& got) {
         if (got.count > got.keys.size()) return false;
         std::uint32_t* keys = got.keys.data();
         const unsigned parts = static_cast<unsigned>(block.pieces.size());
-        run_parallel(parts,
-                     [&](unsigned t) { sums[t] = parse_record_keys(block.pieces[t], keys, job, block.offsets[t]); });
+        run_parallel(parts, [&](unsigned t) { sums[t] = parse_record_keys(block.pieces[t], keys, job, block.offsets[t]); });
         for (unsigned t = 0; t < parts; ++t) got.key_sum += sums[t];
         return true;
     });

@@ -24,18 +24,17 @@ struct OrderJob {
     bool make_items;  // sort items made while reading (not for the traced sorts)
 };
 
-inline std::int32_t key_of(const MatrixRecord& r, SortKey key) {
-    return key == SortKey::planning_unit ? r.pu : r.species;
-}
+inline std::int32_t key_of(const MatrixRecord& r, SortKey key) { return key == SortKey::planning_unit ? r.pu : r.species; }
 
 // What reading the records learned.
 struct RecordsRead {
     std::size_t count = 0;
-    std::size_t text_bytes = 0;                // length of their relational text
-    SortItems items;                           // made on the way, or empty when they are still to make
-    SortRoom<std::uint32_t> keys;              // when only the keys were read: theirs, in file order
-    std::uint64_t key_sum = 0;                 // of the key marks, when only the keys were read
-    std::optional<platform::FileStamp> stamp;  // the input's, taken before the keys were read
+    std::size_t text_bytes = 0;  // length of their relational text
+    SortItems items;             // made on the way, or empty when they are still to make
+    SortRoom<std::uint32_t> keys;  // when only the keys were read: theirs, in file order
+    std::uint64_t key_sum = 0;   // of the key marks, when only the keys were read
+    // The input's stamp, taken before the keys were read.
+    std::optional<platform::FileStamp> stamp;
 };
 
 // Reads every record after the header line, in file order, into `store`. For a regular
