@@ -90,6 +90,22 @@ inline std::string temporary_file_name(const std::string& base, const std::strin
 // serial number and the file index. False when `path` names nothing.
 bool same_file(File f, const std::string& path);
 
+// What shows that a file was changed or replaced between two looks at it: its identity
+// (POSIX: device and inode; Windows: volume serial number and file id), its size, and the
+// times of the last change of its content and of its status (POSIX: st_mtim and st_ctim;
+// Windows: LastWriteTime and ChangeTime), in the system's own units.
+struct FileStamp {
+    std::uint64_t volume = 0;
+    unsigned char id[16] = {};
+    long long size = 0;
+    long long modified = 0;
+    long long changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file open as f; false when the system cannot give it.
+bool file_stamp(File f, FileStamp& stamp);
+
 // ---- outputs written whole or not at all ------------------------------------------------
 
 // An output under way.

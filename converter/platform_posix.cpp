@@ -238,6 +238,19 @@ bool same_file(File f, const std::string& path) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool file_stamp(File f, FileStamp& stamp) {
+    struct stat st;
+    if (::fstat(static_cast<int>(f), &st) != 0) return false;
+    stamp = FileStamp{};
+    stamp.volume = static_cast<std::uint64_t>(st.st_dev);
+    const auto inode = static_cast<std::uint64_t>(st.st_ino);
+    std::memcpy(stamp.id, &inode, sizeof inode);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
 bool create_output(const std::string& name, Output& out) {
     struct stat st;
     const bool exists = ::stat(name.c_str(), &st) == 0;

@@ -317,6 +317,22 @@ bool same_file(File f, const std::string& path) {
     return same;
 }
 
+bool file_stamp(File f, FileStamp& stamp) {
+    const HANDLE h = as_handle(f);
+    Identity identity;
+    FILE_BASIC_INFO times;
+    LARGE_INTEGER size;
+    if (!identity_of(h, identity) || !::GetFileInformationByHandleEx(h, FileBasicInfo, &times, sizeof times) ||
+        !::GetFileSizeEx(h, &size))
+        return false;
+    stamp.volume = identity.volume;
+    std::memcpy(stamp.id, identity.id, sizeof stamp.id);
+    stamp.size = size.QuadPart;
+    stamp.modified = times.LastWriteTime.QuadPart;
+    stamp.changed = times.ChangeTime.QuadPart;
+    return true;
+}
+
 // ---- outputs written whole or not at all ------------------------------------------------------
 
 namespace {

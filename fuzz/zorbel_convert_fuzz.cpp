@@ -1,4 +1,4 @@
-// One conversion type end to end on a file, against the plain model of zorbel_model.h.
+// One conversion type end to end on a file, against the plain model of zorbel_model.hpp.
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 
 #include "scratch_dir.h"
 #include "zorbel.hpp"
-#include "zorbel_model.h"
+#include "zorbel_model.hpp"
 
 #ifndef ZORBEL_TYPE
 #error "ZORBEL_TYPE (1 to 5) picks the conversion"
@@ -24,8 +24,8 @@
 
 namespace {
 
-using zorbel_model::Order;
-using zorbel_model::Tabular;
+using zorbel_model::order;
+using zorbel_model::tabular;
 
 std::string g_dir, g_in, g_out, g_names;
 
@@ -85,15 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (type == 1) {
     ExecuteMatrixConversion_Tabular_To_Relational(g_in, g_out);
-    Expect(ReadFile(g_out), Tabular(bytes, false, 0, false, false).first, "output file");
+    Expect(ReadFile(g_out), tabular(bytes, false, 0, false, false).first, "output file");
   } else if (type == 5) {
     ExecuteMatrixConversion_Tabular_To_Relational_AddSpeciesIndex(g_in, g_out, base, suppress, hectares);
-    auto [out, names] = Tabular(bytes, true, base, suppress, hectares);
+    auto [out, names] = tabular(bytes, true, base, suppress, hectares);
     Expect(ReadFile(g_out), out, "output file");
     Expect(ReadFile(g_names), names, "species name file");
   } else {
     ExecuteMatrixConversion_order(g_in, g_out, type);
-    Expect(ReadFile(g_out), Order(bytes, type), "output file");
+    Expect(ReadFile(g_out), order(bytes, type), "output file");
   }
   return 0;
 }

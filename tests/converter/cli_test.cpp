@@ -108,7 +108,7 @@ TEST(Cli, CommandLine) {
 
 // ---- tabular to relational, type 1 ---------------------------------------------------
 
-TEST(Cli, TabularType1) {
+TEST(TabularCli, Type1) {
     const std::string h = "puid,1,2,5\n";
     const Case cases[] = {
         {"amounts above 0 written",
@@ -223,7 +223,7 @@ TEST(Cli, TabularType1) {
 
 // ---- tabular to relational, type 5 ---------------------------------------------------
 
-TEST(Cli, TabularType5) {
+TEST(TabularCli, Type5) {
     const Case cases[] = {
         {"worked example",
          {"5", "in.csv", "out.csv", "1"},
@@ -611,7 +611,7 @@ TEST(Cli, LargeOrderConversionsMatchThePlainSort) {
     }
 }
 
-TEST(Cli, LargeTabularSameAsLineByLine) {
+TEST(TabularCli, LargeType1SameAsLineByLine) {
     // Many planning units in one run must give what the same lines give one file each.
     std::mt19937 rng(8);
     std::string header = "pu";
@@ -640,7 +640,7 @@ TEST(Cli, LargeTabularSameAsLineByLine) {
     }
 }
 
-TEST(Cli, LargeType5SameAsLineByLine) {
+TEST(TabularCli, LargeType5SameAsLineByLine) {
     // Empty cells, runs of them and spaced commas, against the zero-filled copy split line by line.
     std::mt19937 rng(12);
     const int species = 30, units = 40000;
@@ -691,7 +691,7 @@ TEST(Cli, LargeType5SameAsLineByLine) {
 }
 
 
-TEST(Cli, MatrixCellsAtEveryOffset) {
+TEST(TabularCli, MatrixCellsAtEveryOffset) {
     // Lines of digits, points and commas only, the matrices' usual form, with the cells that
     // need care at every position of a line: empty ones, zeros that are not a lone 0, points
     // at either end, leading zeros, cells longer than most lines, and lines with more cells

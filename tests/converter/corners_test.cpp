@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -257,6 +258,14 @@ void plain_heap_sort(std::vector<std::vector<long>>& a, Key key) {
     }
 }
 
+// The relational text of records (species, pu, amount as a whole number) after a header.
+std::string relational_text(const std::vector<std::vector<long>>& recs, const std::string& header) {
+    std::string t = header;
+    for (const auto& r : recs)
+        t += std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "\n";
+    return t;
+}
+
 TEST(EqualKeyOrder, EverySmallSize) {
     std::vector<long> sizes;
     for (long n = 0; n <= 40; ++n) sizes.push_back(n);
@@ -344,6 +353,81 @@ TEST(ReadTwice, FileChangedDuringTheRunGivesTheSortOfOneVersion) {
     }
     // The first change comes before the program has read anything.
     EXPECT_GT(saw_after, 0);
+}
+
+// A change that keeps what a weaker check compares, the record count and a sum of key x
+// (2i + 1) over the records: the planning units of the last two records move by +(2n - 1) and
+// -(2n - 3), in one write, at moments spread over the run. The output must still be the sort
+// of one version, never the records of the new one in the order of the old.
+TEST(ReadTwice, AnEditThatKeepsAWeightedSumOfTheKeysIsSeen) {
+    const long n = 400000;                    // about 6 MB, past the size read twice
+    std::vector<std::vector<long>> old_recs;  // species, pu, record number
+    for (long i = 0; i < n; ++i) old_recs.push_back({i % 1000, i < n - 2 ? 1000000 + i * 7919 % 8000000 : 5000000, i});
+    std::vector<std::vector<long>> new_recs = old_recs;
+    new_recs[n - 2][1] += 2 * n - 1;
+    new_recs[n - 1][1] -= 2 * n - 3;
+    auto sorted = [&](std::vector<std::vector<long>> a) {
+        plain_heap_sort(a, [](const std::vector<long>& r) { return r[1]; });
+        return relational_text(a, kRel);
+    };
+    const std::string in = relational_text(old_recs, "h\n"), edited = relational_text(new_recs, "h\n");
+    ASSERT_EQ(in.size(), edited.size());
+    const std::size_t from = std::mismatch(in.begin(), in.end(), edited.begin()).first - in.begin();
+    const std::size_t to = in.size() - (std::mismatch(in.rbegin(), in.rend(), edited.rbegin()).first - in.rbegin());
+    const std::string before = sorted(old_recs), after = sorted(new_recs);
+
+    const auto start = std::chrono::steady_clock::now();
+    const Result plain = run_zorbel(zorbel_binary(), {"2", "in.csv", "out.csv"}, {{"in.csv", in}});
+    const auto run_time = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    ASSERT_TRUE(plain.files.at("out.csv") == before);
+    for (int step = 1; step <= 24; ++step) {
+        const Result r =
+            run_zorbel(zorbel_binary(), {"2", "in.csv", "out.csv"}, {{"in.csv", in}}, false, [&](const fs::path& work) {
+                std::this_thread::sleep_for(run_time * step / 24);
+                const int fd = ::open((work / "in.csv").c_str(), O_WRONLY);
+                ASSERT_GE(fd, 0);
+                const ssize_t written = ::pwrite(fd, edited.data() + from, to - from, static_cast<off_t>(from));
+                ASSERT_EQ(written, static_cast<ssize_t>(to - from));
+                ::close(fd);
+            });
+        ASSERT_EQ(r.status, 0) << "change after " << step << "/24 of a run\n" << r.out << r.err;
+        const std::string& got = r.files.at("out.csv");
+        EXPECT_TRUE(got == before || got == after) << "change after " << step << "/24 of a run: a mixed output";
+    }
+}
+
+// The two ways that only files of a certain shape take, each against the plain sort: a file a
+// little under the size whose keys are read first, with records enough for the writer beside
+// the sort; and a file past it whose first block, of long lines, foretells far fewer records
+// than follow, so that the reading of its keys gives way to one reading of the whole records.
+TEST(SortPaths, ReadOnceWithTheTailWriterAndKeysFirstGivingWay) {
+    struct Shape {
+        const char* name;
+        long long_lines;  // first, each with a 4th cell of 64 KB, more than the largest first block
+        long short_lines;
+    };
+    const Shape shapes[] = {{"200 000 records in under 4 MB", 0, 200000},
+                            {"68 MB of long lines, then short ones", 1040, 100000}};
+    const std::string filler(std::size_t{1} << 16, 'x');
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<std::vector<long>> recs;  // species, pu, record number
+        std::string in = "h\n";
+        for (long i = 0; i < shape.long_lines + shape.short_lines; ++i) {
+            recs.push_back({i % 997, i * 7919 % 100003, i});
+            in += std::to_string(recs[i][0]) + "," + std::to_string(recs[i][1]) + "," + std::to_string(i);
+            in += i < shape.long_lines ? "," + filler + "\n" : "\n";
+        }
+        if (shape.long_lines == 0) {
+            ASSERT_LT(in.size(), std::size_t{4} << 20);
+        }
+        const Result r = run_zorbel(zorbel_binary(), {"2", "in.csv", "out.csv"}, {{"in.csv", in}});
+        plain_heap_sort(recs, [](const std::vector<long>& rec) { return rec[1]; });
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, ok_order(2, static_cast<long>(recs.size())));
+        EXPECT_TRUE(r.files.at("out.csv") == relational_text(recs, kRel)) << "output differs";
+    }
 }
 
 // ---- the trace ---------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fault_support.h"
-#include "zorbel_model.h"
+#include "zorbel_model.hpp"
 
 namespace {
 
@@ -246,13 +246,13 @@ TEST(ZorbelPieces, LargeInputsConvertLikeThePlainModel) {
       Outcome r = RunProgram({ZORBEL_PROGRAM, std::to_string(type), "in.csv", "out.csv", "1"}, dir.path().string());
       ASSERT_EQ(r.status, 0) << r.out;
       if (type == 1 || type == 5) {
-        auto [out, names] = zorbel_model::Tabular(big, type == 5, 1, false, false);
+        auto [out, names] = zorbel_model::tabular(big, type == 5, 1, false, false);
         EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == out) << "type " << type << ": output differs";
         if (type == 5) {
           EXPECT_TRUE(ReadBytes(dir.path() / "spname_out.csv") == names) << "species names differ";
         }
       } else {
-        EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == zorbel_model::Order(big, type))
+        EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == zorbel_model::order(big, type))
             << "type " << type << ": output differs";
       }
       ++checked;
