@@ -44,8 +44,12 @@ void unregister_output(OutputFile* f) {
     }
 }
 
-// The input being converted, for the memory message.
-const std::string* g_input_name = nullptr;
+// The input being converted, for the memory message: a copy of its own, since that message is
+// made after unwinding, when the command line it came from may be gone. Never freed.
+std::string& input_name() {
+    static auto* name = new std::string;
+    return *name;
+}
 
 void say_raw(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
@@ -81,7 +85,7 @@ void abort_cannot_write(const std::string& name) { abort_program("cannot write o
 void abort_cannot_create(const std::string& name) { abort_program("cannot create output matrix file ", name); }
 
 void abort_not_enough_memory() {
-    abort_program("not enough memory to convert input matrix file ", g_input_name ? *g_input_name : std::string_view());
+    abort_program("not enough memory to convert input matrix file ", input_name());
 }
 
 OutputFile::~OutputFile() {
@@ -138,7 +142,7 @@ void commit_outputs() {
     platform::release_interrupts();
 }
 
-void set_input_name(const std::string& input) { g_input_name = &input; }
+void set_input_name(const std::string& input) { input_name() = input; }
 
 void discard_outputs() { platform::discard_temporaries(); }
 

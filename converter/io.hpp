@@ -74,7 +74,7 @@ private:
 // with the write message of that output.
 void commit_outputs();
 
-// The input being converted, named by the memory message (the text must outlive the run).
+// The input being converted, named by the memory message (copied).
 void set_input_name(const std::string& input);
 
 // Removes every temporary output (the run ends without a conversion, e.g. with the usage).
