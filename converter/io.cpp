@@ -135,11 +135,28 @@ void commit_outputs() {
     }
     for (OutputFile* f : outputs) f->flush();
     platform::hold_interrupts();
+    // With several files to replace, each old one is kept aside until all are in place, and
+    // put back after a failure part way: all are replaced or none.
+    std::vector<OutputFile*> replacing;
+    for (OutputFile* f : outputs)
+        if (!f->file_.temporary.empty()) replacing.push_back(f);
+    const auto fail = [&](OutputFile* failed, std::size_t set_aside, std::size_t replaced) {
+        for (std::size_t i = 0; i < set_aside; ++i) platform::put_back(replacing[i]->file_, i < replaced);
+        abort_cannot_write(failed->name_);
+    };
+    if (replacing.size() > 1)
+        for (std::size_t i = 0; i < replacing.size(); ++i)
+            if (!platform::set_aside(replacing[i]->file_)) fail(replacing[i], i, 0);
+    const std::size_t aside = replacing.size() > 1 ? replacing.size() : 0;
+    std::size_t replaced = 0;
     for (OutputFile* f : outputs) {
         unregister_output(f);
-        if (!platform::commit_output(f->file_)) abort_cannot_write(f->name_);
+        const bool replacing_this = !f->file_.temporary.empty();
+        if (!platform::commit_output(f->file_)) fail(f, aside, replaced);
+        if (replacing_this) ++replaced;
     }
-    platform::release_interrupts();
+    for (OutputFile* f : replacing) platform::drop_aside(f->file_);
+    platform::outputs_in_place();
 }
 
 void set_input_name(const std::string& input) { input_name() = input; }

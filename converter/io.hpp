@@ -70,8 +70,9 @@ private:
 };
 
 // The run is complete: flushes every output and puts each in place, in the order they
-// were created, with interrupts held so that all or none are replaced. A failure aborts
-// with the write message of that output.
+// were created, with interrupts held and old files kept aside so that all or none are
+// replaced. A failure aborts with the write message of that output; once all are in place,
+// an interrupt no longer ends the run.
 void commit_outputs();
 
 // The input being converted, named by the memory message (copied).

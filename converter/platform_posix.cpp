@@ -1,10 +1,12 @@
 // The platform seam on POSIX systems (Linux first).
+#include <dirent.h>
 #include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,7 +14,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -55,10 +59,21 @@ void unregister_temporary(const std::string& path) {
     }
 }
 
+bool is_registered(const std::string& path) {
+    for (auto& slot : g_temporaries) {
+        const char* p = slot.load();
+        if (p && path == p) return true;
+    }
+    return false;
+}
+
 // ---- interrupts ---------------------------------------------------------------------------
 
 std::atomic<int> g_held{0};
 std::atomic<int> g_pending{0};
+
+// Each ends the run at once, after the cleanup.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU};
 
 // Removes what is registered and ends the process by the signal itself.
 void die_by(int sig) {
@@ -101,18 +116,96 @@ std::string final_target(const std::string& name) {
     return "";
 }
 
-// A new file in the target's folder, hidden, named after the target and this process.
-int create_temporary(const std::string& target, std::string& name) {
+constexpr char kTemporaryMark[] = ".tmp";
+
+// Whether a file's name is one create_temporary makes: "." NAME ".tmp" DIGITS "-" DIGITS.
+bool is_temporary_name(const char* name) {
+    std::size_t i = std::strlen(name);
+    const auto digits = [&] {
+        const std::size_t end = i;
+        while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i;
+        return i < end;
+    };
+    if (name[0] != '.' || !digits() || i == 0 || name[--i] != '-' || !digits()) return false;
+    constexpr std::size_t mark = sizeof kTemporaryMark - 1;
+    return i > mark && std::memcmp(name + i - mark, kTemporaryMark, mark) == 0;
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A run ended by SIGKILL or a crash leaves its temporary file behind; a run holds a lock on
+// its own while it writes it, so one that no process holds locked is a leftover. A process
+// id decides nothing: ids repeat across containers and hosts that share a folder.
+void remove_leftovers(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!is_temporary_name(entry->d_name) || is_registered(folder + entry->d_name)) continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        // Removed under the lock, and only while the name is still the file locked.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(held, named))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A new file in `folder`, hidden, named after the target `base` and this process, locked
+// through a second descriptor `lock` (which stays open, and the lock held, after the first
+// is closed, until the file is in place).
+int create_temporary(const std::string& folder, const std::string& base, mode_t mode, std::string& name, int& lock) {
     static std::atomic<unsigned> counter{0};
-    const std::string folder = folder_of(target);
-    const std::string base = target.substr(folder.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string tail = ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const std::string tail = kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         name = folder + temporary_file_name(base, tail);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fd;
+        }
+        lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        // Where the system takes no lock, no other run can take one either, so none removes it.
+        if (lock >= 0) ::flock(lock, LOCK_EX);
+        // Another run may have taken the new file for a leftover before it was locked.
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 && same_inode(held, named)) return fd;
+        if (lock >= 0) ::close(lock);
+        ::close(fd);
+        lock = -1;
     }
     return -1;
+}
+
+// Where an output goes whose own folder takes no new file.
+std::string system_temporary_folder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string folder = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// Copies the whole of file `from` over the file `to` (emptied first).
+bool copy_over(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = out >= 0;
+    constexpr std::size_t kPiece = 1 << 20;
+    std::unique_ptr<char[]> piece(ok ? new char[kPiece] : nullptr);
+    while (ok) {
+        const long long got = read_some(in, piece.get(), kPiece);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = write_all(out, piece.get(), static_cast<std::size_t>(got));
+    }
+    if (out >= 0 && !close(out)) ok = false;
+    close(in);
+    return ok;
 }
 
 // Opens the output in place, as a plain create-or-truncate does.
@@ -136,10 +229,11 @@ void prepare_process() {
     ::mallopt(M_ARENA_MAX, 2);
 #endif
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : kInterrupts) {
         struct sigaction old {};
         // A signal the caller chose to ignore (nohup, a background job) stays ignored.
         if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
@@ -259,16 +353,35 @@ bool create_output(const std::string& name, Output& out) {
         const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
         if (longest > 0 && target.size() - folder.size() > static_cast<std::size_t>(longest)) return false;
     }
+    const std::string folder = folder_of(target);
+    const std::string base = target.substr(folder.size());
+#ifndef __EMSCRIPTEN__
+    remove_leftovers(folder);
+#endif
     std::string temporary;
+    int lock = -1;
     // A signal between creating the temporary and registering it would leave it behind.
     hold_interrupts();
-    int fd = create_temporary(target, temporary);
-    if (fd >= 0) register_temporary(temporary);
-    release_interrupts();
+    int fd = create_temporary(folder, base, 0666, temporary, lock);
+    bool copy = false;
+#ifdef __EMSCRIPTEN__
     if (fd < 0) {
+        release_interrupts();
         // A folder that takes no new file may still hold a writable output: written in place.
         return exists && open_directly(name, out);
     }
+#else
+    if (fd < 0 && exists) {
+        // A folder that takes no new file may still hold a writable output: the conversion
+        // is written elsewhere, for this user only, and copied over it once complete, so that
+        // a stop or a failure on the way leaves the old output as it was.
+        fd = create_temporary(system_temporary_folder(), base, 0600, temporary, lock);
+        copy = true;
+    }
+#endif
+    if (fd >= 0) register_temporary(temporary);
+    release_interrupts();
+    if (fd < 0) return false;
 #ifdef __EMSCRIPTEN__
     const host::Taken taken = host::output_created(fd, target);
     if (taken == host::Taken::refused) {
@@ -278,16 +391,30 @@ bool create_output(const std::string& name, Output& out) {
         return false;
     }
 #endif
-    if (exists) {
+    if (exists && !copy) {
         // Owner and group are kept where this user may give them (root, or one's own group).
         (void)::fchown(fd, st.st_uid, st.st_gid);
         ::fchmod(fd, st.st_mode & 07777);
     }
     out.file = fd;
+    out.lock = lock;
     out.regular = true;
     out.target = target;
     out.temporary = temporary;
+    out.copy = copy;
     return true;
+}
+
+bool regular_file_in_system_folders(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    const std::string target = final_target(name);
+    const std::string folder = folder_of(target.empty() ? name : target);
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!real) return false;
+    const std::string path = std::string(real) + "/";
+    std::free(real);
+    return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
 }
 
 bool commit_output(Output& out) {
@@ -300,13 +427,19 @@ bool commit_output(Output& out) {
     const bool closed = close(out.file);
     out.file = kNoFile;
     if (out.temporary.empty()) return closed;
-    if (closed && ::rename(out.temporary.c_str(), out.target.c_str()) == 0) {
-        unregister_temporary(out.temporary);
-        out.temporary.clear();
-        return true;
+    const bool placed = closed && (out.copy ? copy_over(out.temporary, out.target)
+                                            : ::rename(out.temporary.c_str(), out.target.c_str()) == 0);
+    if (!placed) {
+        discard_output(out);
+        return false;
     }
-    discard_output(out);
-    return false;
+    // A copy leaves its source to remove; a rename took the lock along, to be let go.
+    if (out.copy) ::unlink(out.temporary.c_str());
+    unregister_temporary(out.temporary);
+    out.temporary.clear();
+    if (out.lock != kNoFile) close(out.lock);
+    out.lock = kNoFile;
+    return true;
 }
 
 void discard_output(Output& out) {
@@ -315,10 +448,50 @@ void discard_output(Output& out) {
 #endif
     if (out.file != kNoFile) close(out.file);
     out.file = kNoFile;
-    if (out.temporary.empty()) return;
-    ::unlink(out.temporary.c_str());
-    unregister_temporary(out.temporary);
-    out.temporary.clear();
+    if (!out.temporary.empty()) {
+        ::unlink(out.temporary.c_str());
+        unregister_temporary(out.temporary);
+        out.temporary.clear();
+    }
+    if (out.lock != kNoFile) close(out.lock);
+    out.lock = kNoFile;
+}
+
+bool set_aside(Output& out) {
+    struct stat st;
+    if (out.temporary.empty() || out.copy || ::stat(out.target.c_str(), &st) != 0) return true;
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = folder_of(out.target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string tail = ".old" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const std::string aside = folder + temporary_file_name(out.target.substr(folder.size()), tail);
+        if (::link(out.target.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            // A file system without hard links: the old file itself steps aside.
+            if (::access(aside.c_str(), F_OK) == 0 || ::rename(out.target.c_str(), aside.c_str()) != 0) return false;
+            out.moved = true;
+        }
+        out.aside = aside;
+        return true;
+    }
+    return false;
+}
+
+void put_back(Output& out, bool replaced) {
+    if (out.aside.empty()) {
+        // A target the run made itself goes again; one copied over cannot be given back.
+        if (replaced && !out.copy) ::unlink(out.target.c_str());
+    } else if (!replaced && !out.moved) {
+        ::unlink(out.aside.c_str());
+    } else {
+        ::rename(out.aside.c_str(), out.target.c_str());
+    }
+    out.aside.clear();
+}
+
+void drop_aside(Output& out) {
+    if (!out.aside.empty()) ::unlink(out.aside.c_str());
+    out.aside.clear();
 }
 
 void discard_temporaries() {
@@ -335,6 +508,13 @@ void release_interrupts() {
         int sig = g_pending.exchange(0);
         if (sig != 0) die_by(sig);
     }
+}
+
+void outputs_in_place() {
+    // Ignored rather than caught: a write of the counts is then not cut short either.
+    for (int sig : kInterrupts) ::signal(sig, SIG_IGN);
+    g_pending.store(0);
+    g_held.fetch_sub(1);
 }
 
 bool error_stream_is_terminal() { return ::isatty(2) == 1; }
