@@ -375,7 +375,9 @@ bool create_output(const std::string& name, Output& out) {
         // A folder that takes no new file may still hold a writable output: the conversion
         // is written elsewhere, for this user only, and copied over it once complete, so that
         // a stop or a failure on the way leaves the old output as it was.
-        fd = create_temporary(system_temporary_folder(), base, 0600, temporary, lock);
+        const std::string elsewhere = system_temporary_folder();
+        remove_leftovers(elsewhere);
+        fd = create_temporary(elsewhere, base, 0600, temporary, lock);
         copy = true;
     }
 #endif
