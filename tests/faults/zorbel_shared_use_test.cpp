@@ -109,7 +109,7 @@ TEST_F(SharedUse, MemoryMessageNamesTheInputAfterUnwinding) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(EndsWith(r.out, "not enough memory to convert input matrix file " + input + kAbort)) << r.out;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadBytes(dir.path() / "out.csv"), kOld);
+  EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == kOld);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{input, "out.csv"}));
 }
 
@@ -148,8 +148,8 @@ TEST_P(BothOrNeither, SpeciesNameFileThatCannotBeReplacedLeavesTheOutputAsWell) 
   EXPECT_TRUE(EndsWith(r.out, "cannot write output matrix file spname_out.csv" + kAbort)) << r.out;
   EXPECT_EQ(Names(dir.path()), before);
   if (c.oldOutputs || c.bindMount) {
-    EXPECT_EQ(ReadBytes(dir.path() / "out.csv"), kOld);
-    EXPECT_EQ(ReadBytes(dir.path() / "spname_out.csv"), kOld);
+    EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == kOld);
+    EXPECT_TRUE(ReadBytes(dir.path() / "spname_out.csv") == kOld);
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(SharedUse, FileSizeLimitIsAFullDisk) {
     Outcome r = Run(s);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(EndsWith(r.out, "cannot write output matrix file out.csv" + kAbort)) << r.out;
-    EXPECT_EQ(ReadBytes(dir.path() / "out.csv"), kOld);
+    EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == kOld);
     EXPECT_EQ(Names(dir.path()), before);
   }
 }
@@ -230,7 +230,7 @@ TEST_P(Stopped, LikeSigtermTheOutputStaysAndNoTemporary) {
   Outcome r = FinishProgram(c);
   ::close(feed);
   EXPECT_EQ(r.status, -GetParam());
-  EXPECT_EQ(ReadBytes(dir.path() / "out.csv"), kOld);
+  EXPECT_TRUE(ReadBytes(dir.path() / "out.csv") == kOld);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"in.csv", "out.csv"}));
 }
 

@@ -26,7 +26,8 @@ F next(const char* name) {
 extern "C" {
 
 void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
-  static const char* limit = std::getenv("FAULT_MMAP_LIMIT");
+  // Read at each call: a sanitizer's runtime maps memory before the environment is there.
+  const char* limit = std::getenv("FAULT_MMAP_LIMIT");
   if (limit && length > std::strtoull(limit, nullptr, 10)) {
     errno = ENOMEM;
     return MAP_FAILED;
@@ -36,7 +37,7 @@ void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset)
 }
 
 int rename(const char* from, const char* to) {
-  static const char* onto = std::getenv("FAULT_RENAME_ONTO");
+  const char* onto = std::getenv("FAULT_RENAME_ONTO");
   const char* own = std::strrchr(to, '/');
   if (onto && std::strcmp(own ? own + 1 : to, onto) == 0) {
     errno = EBUSY;
