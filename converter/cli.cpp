@@ -28,8 +28,7 @@ namespace {
 // The outputs are in place by now; standard output that cannot take the counts (a full disk,
 // a reader gone) still fails the run, since what it reports is lost. Said on standard error.
 int finish_standard_output() {
-    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (std::fclose(stdout) == 0 && flushed) return 0;
+    if (platform::close_standard_output()) return 0;
     constexpr char kMessage[] = "cannot write standard output\nAborting Program.";
     platform::write_error_stream(kMessage, sizeof kMessage - 1);
     return 1;

@@ -127,6 +127,22 @@ void OutputFile::flush_quietly() {
     }
 }
 
+namespace {
+
+// After a failure part way: the target of an output of several gets what it held before the
+// run (`replaced`: the new file is in place), and a target the run made goes again.
+void put_back(platform::Output& out, bool replaced) {
+    if (out.aside.empty()) {
+        if (replaced && !out.copy) platform::remove_file(out.target);
+    } else if (!replaced && !out.moved) {
+        platform::remove_file(out.aside);
+    } else {
+        platform::move_over(out.aside, out.target);
+    }
+}
+
+}  // namespace
+
 void commit_outputs() {
     std::vector<OutputFile*> outputs;
     {
@@ -141,7 +157,7 @@ void commit_outputs() {
     for (OutputFile* f : outputs)
         if (!f->file_.temporary.empty()) replacing.push_back(f);
     const auto fail = [&](OutputFile* failed, std::size_t set_aside, std::size_t replaced) {
-        for (std::size_t i = 0; i < set_aside; ++i) platform::put_back(replacing[i]->file_, i < replaced);
+        for (std::size_t i = 0; i < set_aside; ++i) put_back(replacing[i]->file_, i < replaced);
         abort_cannot_write(failed->name_);
     };
     if (replacing.size() > 1)
@@ -155,7 +171,8 @@ void commit_outputs() {
         if (!platform::commit_output(f->file_)) fail(f, aside, replaced);
         if (replacing_this) ++replaced;
     }
-    for (OutputFile* f : replacing) platform::drop_aside(f->file_);
+    for (OutputFile* f : replacing)
+        if (!f->file_.aside.empty()) platform::remove_file(f->file_.aside);
     platform::outputs_in_place();
 }
 

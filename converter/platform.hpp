@@ -1,8 +1,9 @@
 // Everything the operating system decides, for the converter: files, replacing an output
 // whole, file identity, interrupts, the terminal, memory reservations and the processors.
-// One implementation per system (platform_posix.cpp, platform_windows.cpp); no other file
-// of the converter includes a system header. File names and arguments are UTF-8 bytes on
-// every system.
+// One implementation per system (platform_posix.cpp, platform_windows.cpp, and for the
+// browser page platform_web.cpp; the POSIX two share posix_calls.cpp); no other file of the
+// converter includes a system header. File names and arguments are UTF-8 bytes on every
+// system.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,10 @@ void prepare_process();
 // command line, whatever the code page; POSIX: argv as it is).
 std::vector<std::string> arguments(int argc, char** argv);
 
+// At the end of a run: flushes standard output and closes it; false when what was written to
+// it could not all be written (a full disk, a reader gone, an error found on closing).
+bool close_standard_output();
+
 // The processors this process may run on (its affinity), at least 1.
 unsigned processor_count();
 
@@ -47,13 +52,10 @@ long long regular_size(File f);
 // interrupted before it got anything is retried.
 long long read_some(File f, char* buffer, std::size_t n);
 
-// Moves a regular file's position back to its start; false on an error. In the page the
-// host reads the input, from its own position, so a file is read there once only.
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kCanReadAgain = false;
-#else
-inline constexpr bool kCanReadAgain = true;
-#endif
+// Whether a regular file can be read a second time (false in the page, whose host reads the
+// input from its own position); where it can, rewind moves the file's position back to its
+// start, false on an error.
+extern const bool kCanReadAgain;
 bool rewind(File f);
 
 // Writes all n bytes; false on any error (a full disk, a reader that has gone away).
@@ -136,15 +138,17 @@ bool regular_file_in_system_folders(const std::string& name);
 // that copy fails, the target has lost what it held.
 bool commit_output(Output& out);
 
-// For several outputs with temporary files put in place together: before any is, set_aside
-// keeps each old target under a hidden name beside it (a second link where the system makes
-// one, else the target renamed there), false when it cannot; after a failure, put_back gives
-// the target what it held before the run (`replaced`: commit_output has put the new file
-// there), removing a target the run made; once all are in place, drop_aside removes the name
-// kept aside. An output copied over its target (out.copy) has nothing kept aside.
+// For several outputs with temporary files put in place together: before any is, keeps the
+// old target (if any) under a hidden name beside it, out.aside (a second link where the
+// system makes one, else the target itself renamed there: out.moved); false when it cannot.
+// An output copied over its target (out.copy) has nothing kept aside.
 bool set_aside(Output& out);
-void put_back(Output& out, bool replaced);
-void drop_aside(Output& out);
+
+// Removes a file; false when it cannot.
+bool remove_file(const std::string& name);
+
+// Renames `from` over `to` in one step; false when it cannot.
+bool move_over(const std::string& from, const std::string& to);
 
 // Closes the output without putting it in place: a temporary file is removed and
 // unregistered, a direct output is just closed. For a failed run.

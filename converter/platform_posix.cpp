@@ -1,4 +1,5 @@
-// The platform seam on POSIX systems (Linux first).
+// The platform seam on POSIX systems (Linux first); what it shares with the page's seam is
+// in posix_calls.cpp.
 #include <dirent.h>
 #include <fcntl.h>
 #ifdef __GLIBC__
@@ -7,7 +8,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,106 +15,24 @@
 #include <atomic>
 #include <cerrno>
 #include <cctype>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
 
 #include "platform.hpp"
-
-#ifdef __EMSCRIPTEN__
-#include "host_files.hpp"
-#endif
+#include "posix_calls.hpp"
 
 namespace zorbel::platform {
 
+extern const bool kCanReadAgain = true;
+
 namespace {
 
-// ---- registered temporary files ---------------------------------------------------------
-
-// Few outputs per run (the output, the species name file, the debug log), each in a slot
-// of its own that is never used again. The names are copied once and kept for the whole
-// run, so that a signal handler on any thread can read them at any moment.
-constexpr unsigned kSlots = 8;
-std::atomic<const char*> g_temporaries[kSlots];
-std::unique_ptr<char[]> g_names[kSlots];
-std::atomic<unsigned> g_slots_used{0};
-
-void register_temporary(const std::string& path) {
-    const unsigned slot = g_slots_used.fetch_add(1);
-    if (slot >= kSlots) return;  // more outputs than any conversion has: not removed on a signal
-    g_names[slot].reset(new char[path.size() + 1]);
-    std::memcpy(g_names[slot].get(), path.c_str(), path.size() + 1);
-    g_temporaries[slot].store(g_names[slot].get());
-}
-
-void unregister_temporary(const std::string& path) {
-    for (auto& slot : g_temporaries) {
-        const char* p = slot.load();
-        if (p && path == p) {
-            slot.store(nullptr);
-            return;
-        }
-    }
-}
-
-bool is_registered(const std::string& path) {
-    for (auto& slot : g_temporaries) {
-        const char* p = slot.load();
-        if (p && path == p) return true;
-    }
-    return false;
-}
-
-// ---- interrupts ---------------------------------------------------------------------------
-
-std::atomic<int> g_held{0};
-std::atomic<int> g_pending{0};
-
-// Each ends the run at once, after the cleanup.
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU};
-
-// Removes what is registered and ends the process by the signal itself.
-void die_by(int sig) {
-    discard_temporaries();
-    ::signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(sig);
-    ::_exit(128 + sig);  // only if the signal did not end the process
-}
-
-void on_interrupt(int sig) {
-    if (g_held.load() > 0) {
-        g_pending.store(sig);
-        return;
-    }
-    die_by(sig);
-}
-
-std::string folder_of(const std::string& path) { return path.substr(0, file_name_start(path)); }
-
-// The end of a chain of symbolic links from `name` (name itself when it is none); empty
-// when the chain does not end (a loop, too deep). The chain is not followed out of the
-// system's folders of devices and processes: /dev/stdout leads there to whatever standard
-// output is, a regular file too, and is still to be written as it is.
-std::string final_target(const std::string& name) {
-    std::string path = name;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (path.rfind("/proc/", 0) == 0 || path.rfind("/dev/", 0) == 0) return path;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-        ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return "";
-        link.resize(static_cast<std::size_t>(n));
-        path = link[0] == '/' ? link : folder_of(path) + link;
-    }
-    return "";
-}
+using posix::final_target;
+using posix::folder_of;
+using posix::open_directly;
 
 constexpr char kTemporaryMark[] = ".tmp";
 
@@ -140,7 +58,7 @@ void remove_leftovers(const std::string& folder) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!is_temporary_name(entry->d_name) || is_registered(folder + entry->d_name)) continue;
+        if (!is_temporary_name(entry->d_name) || posix::is_registered(folder + entry->d_name)) continue;
         const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat held, named;
@@ -196,28 +114,16 @@ bool copy_over(const std::string& from, const std::string& to) {
     constexpr std::size_t kPiece = 1 << 20;
     std::unique_ptr<char[]> piece(ok ? new char[kPiece] : nullptr);
     while (ok) {
-        const long long got = read_some(in, piece.get(), kPiece);
+        const long long got = posix::read_some(in, piece.get(), kPiece);
         if (got <= 0) {
             ok = got == 0;
             break;
         }
-        ok = write_all(out, piece.get(), static_cast<std::size_t>(got));
+        ok = posix::write_all(out, piece.get(), static_cast<std::size_t>(got));
     }
-    if (out >= 0 && !close(out)) ok = false;
-    close(in);
+    if (out >= 0 && !posix::close(out)) ok = false;
+    posix::close(in);
     return ok;
-}
-
-// Opens the output in place, as a plain create-or-truncate does.
-bool open_directly(const std::string& name, Output& out) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat st;
-    out.file = fd;
-    out.regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    out.target = name;
-    out.temporary.clear();
-    return true;
 }
 
 }  // namespace
@@ -230,18 +136,13 @@ void prepare_process() {
 #endif
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGXFSZ, SIG_IGN);
-    struct sigaction sa {};
-    sa.sa_handler = on_interrupt;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : kInterrupts) {
-        struct sigaction old {};
-        // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        ::sigaction(sig, &sa, nullptr);
-    }
+    posix::catch_interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU});
 }
 
-std::vector<std::string> arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+bool close_standard_output() {
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return std::fclose(stdout) == 0 && flushed;
+}
 
 unsigned processor_count() {
     unsigned n = 0;
@@ -254,83 +155,19 @@ unsigned processor_count() {
     return n > 0 ? n : 1;
 }
 
-File open_for_reading(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-#ifdef __EMSCRIPTEN__
-    if (fd >= 0) host::input_opened(fd);
-#endif
-    return fd;
-}
+File open_for_reading(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
 
-long long regular_size(File f) {
-    struct stat st;
-    if (::fstat(static_cast<int>(f), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
-    return -1;
-}
+long long read_some(File f, char* buffer, std::size_t n) { return posix::read_some(static_cast<int>(f), buffer, n); }
 
-long long read_some(File f, char* buffer, std::size_t n) {
-#ifdef __EMSCRIPTEN__
-    if (long long got; host::read(static_cast<int>(f), buffer, n, got)) return got;
-#endif
-    for (;;) {
-        ssize_t r = ::read(static_cast<int>(f), buffer, n);
-        if (r >= 0 || errno != EINTR) return r;
-    }
-}
+bool rewind(File f) { return ::lseek(static_cast<int>(f), 0, SEEK_SET) == 0; }
 
-bool rewind(File f) { return kCanReadAgain && ::lseek(static_cast<int>(f), 0, SEEK_SET) == 0; }
-
-bool write_all(File f, const char* bytes, std::size_t n) {
-#ifdef __EMSCRIPTEN__
-    if (bool ok; host::write(static_cast<int>(f), bytes, n, -1, ok)) return ok;
-#endif
-    while (n > 0) {
-        ssize_t w = ::write(static_cast<int>(f), bytes, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
+bool write_all(File f, const char* bytes, std::size_t n) { return posix::write_all(static_cast<int>(f), bytes, n); }
 
 bool write_all_at(File f, const char* bytes, std::size_t n, long long at) {
-#ifdef __EMSCRIPTEN__
-    if (bool ok; host::write(static_cast<int>(f), bytes, n, at, ok)) return ok;
-#endif
-    while (n > 0) {
-        ssize_t w = ::pwrite(static_cast<int>(f), bytes, n, static_cast<off_t>(at));
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += w;
-        n -= static_cast<std::size_t>(w);
-        at += w;
-    }
-    return true;
+    return posix::write_all_at(static_cast<int>(f), bytes, n, at);
 }
 
-bool close(File f) {
-#ifdef __EMSCRIPTEN__
-    host::closed(static_cast<int>(f));
-#endif
-    // After EINTR the descriptor is gone on Linux: no retry, and no failure either.
-    return ::close(static_cast<int>(f)) == 0 || errno == EINTR;
-}
-
-std::size_t file_name_start(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-bool same_file(File f, const std::string& path) {
-    struct stat a, b;
-    if (::fstat(static_cast<int>(f), &a) != 0 || ::stat(path.c_str(), &b) != 0) return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool close(File f) { return posix::close(static_cast<int>(f)); }
 
 bool create_output(const std::string& name, Output& out) {
     struct stat st;
@@ -355,22 +192,13 @@ bool create_output(const std::string& name, Output& out) {
     }
     const std::string folder = folder_of(target);
     const std::string base = target.substr(folder.size());
-#ifndef __EMSCRIPTEN__
     remove_leftovers(folder);
-#endif
     std::string temporary;
     int lock = -1;
     // A signal between creating the temporary and registering it would leave it behind.
     hold_interrupts();
     int fd = create_temporary(folder, base, 0666, temporary, lock);
     bool copy = false;
-#ifdef __EMSCRIPTEN__
-    if (fd < 0) {
-        release_interrupts();
-        // A folder that takes no new file may still hold a writable output: written in place.
-        return exists && open_directly(name, out);
-    }
-#else
     if (fd < 0 && exists) {
         // A folder that takes no new file may still hold a writable output: the conversion
         // is written elsewhere, for this user only, and copied over it once complete, so that
@@ -380,19 +208,9 @@ bool create_output(const std::string& name, Output& out) {
         fd = create_temporary(elsewhere, base, 0600, temporary, lock);
         copy = true;
     }
-#endif
-    if (fd >= 0) register_temporary(temporary);
+    if (fd >= 0) posix::register_temporary(temporary);
     release_interrupts();
     if (fd < 0) return false;
-#ifdef __EMSCRIPTEN__
-    const host::Taken taken = host::output_created(fd, target);
-    if (taken == host::Taken::refused) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        unregister_temporary(temporary);
-        return false;
-    }
-#endif
     if (exists && !copy) {
         // Owner and group are kept where this user may give them (root, or one's own group).
         (void)::fchown(fd, st.st_uid, st.st_gid);
@@ -420,12 +238,6 @@ bool regular_file_in_system_folders(const std::string& name) {
 }
 
 bool commit_output(Output& out) {
-#ifdef __EMSCRIPTEN__
-    if (bool ok; host::commit(static_cast<int>(out.file), ok) && !ok) {
-        discard_output(out);
-        return false;
-    }
-#endif
     const bool closed = close(out.file);
     out.file = kNoFile;
     if (out.temporary.empty()) return closed;
@@ -437,7 +249,7 @@ bool commit_output(Output& out) {
     }
     // A copy leaves its source to remove; a rename took the lock along, to be let go.
     if (out.copy) ::unlink(out.temporary.c_str());
-    unregister_temporary(out.temporary);
+    posix::unregister_temporary(out.temporary);
     out.temporary.clear();
     if (out.lock != kNoFile) close(out.lock);
     out.lock = kNoFile;
@@ -445,14 +257,11 @@ bool commit_output(Output& out) {
 }
 
 void discard_output(Output& out) {
-#ifdef __EMSCRIPTEN__
-    if (out.file != kNoFile) host::discard(static_cast<int>(out.file));
-#endif
     if (out.file != kNoFile) close(out.file);
     out.file = kNoFile;
     if (!out.temporary.empty()) {
         ::unlink(out.temporary.c_str());
-        unregister_temporary(out.temporary);
+        posix::unregister_temporary(out.temporary);
         out.temporary.clear();
     }
     if (out.lock != kNoFile) close(out.lock);
@@ -479,72 +288,18 @@ bool set_aside(Output& out) {
     return false;
 }
 
-void put_back(Output& out, bool replaced) {
-    if (out.aside.empty()) {
-        // A target the run made itself goes again; one copied over cannot be given back.
-        if (replaced && !out.copy) ::unlink(out.target.c_str());
-    } else if (!replaced && !out.moved) {
-        ::unlink(out.aside.c_str());
-    } else {
-        ::rename(out.aside.c_str(), out.target.c_str());
-    }
-    out.aside.clear();
-}
-
-void drop_aside(Output& out) {
-    if (!out.aside.empty()) ::unlink(out.aside.c_str());
-    out.aside.clear();
-}
-
-void discard_temporaries() {
-    for (auto& slot : g_temporaries) {
-        const char* p = slot.exchange(nullptr);
-        if (p) ::unlink(p);
-    }
-}
-
-void hold_interrupts() { g_held.fetch_add(1); }
-
-void release_interrupts() {
-    if (g_held.fetch_sub(1) == 1) {
-        int sig = g_pending.exchange(0);
-        if (sig != 0) die_by(sig);
-    }
-}
-
 void outputs_in_place() {
     // Ignored rather than caught: a write of the counts is then not cut short either.
-    for (int sig : kInterrupts) ::signal(sig, SIG_IGN);
-    g_pending.store(0);
-    g_held.fetch_sub(1);
-}
-
-bool error_stream_is_terminal() { return ::isatty(2) == 1; }
-
-unsigned error_stream_width() {
-    winsize ws{};
-    if (::ioctl(2, TIOCGWINSZ, &ws) == 0) return ws.ws_col;
-    return 0;
-}
-
-void write_error_stream(const char* bytes, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(2, bytes, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU}) ::signal(sig, SIG_IGN);
+    posix::end_hold_dropping_interrupt();
 }
 
 namespace {
 
-[[maybe_unused]] constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHugePagesFrom = std::size_t{8} << 20;
 
-[[maybe_unused]] void ask_for_huge_pages(void* memory, std::size_t bytes) {
+void ask_for_huge_pages(void* memory, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     if (bytes >= kHugePagesFrom) ::madvise(memory, bytes, MADV_HUGEPAGE);
 #else
@@ -556,12 +311,6 @@ constexpr std::size_t kHugePagesFrom = std::size_t{8} << 20;
 }  // namespace
 
 void* reserve_memory(std::size_t bytes) {
-#ifdef __EMSCRIPTEN__
-    // Its mappings are plain allocations of the module's memory: none can be trimmed, and
-    // there are no huge pages to align to.
-    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return memory == MAP_FAILED ? nullptr : memory;
-#else
     // Address space only, one huge page more so that the array can start on a boundary.
     void* raw = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                        -1, 0);
@@ -573,11 +322,10 @@ void* reserve_memory(std::size_t bytes) {
     ::munmap(reinterpret_cast<void*>(aligned + bytes), base + kHugePage - aligned);
     ask_for_huge_pages(reinterpret_cast<void*>(aligned), bytes);
     return reinterpret_cast<void*>(aligned);
-#endif
 }
 
 void* grow_memory(void* memory, std::size_t old_bytes, std::size_t new_bytes) {
-#if defined(MREMAP_MAYMOVE) && !defined(__EMSCRIPTEN__)
+#ifdef MREMAP_MAYMOVE
     // The pages move with their mapping: nothing is copied.
     void* p = ::mremap(memory, old_bytes, new_bytes, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) return nullptr;
@@ -591,20 +339,5 @@ void* grow_memory(void* memory, std::size_t old_bytes, std::size_t new_bytes) {
     return p;
 #endif
 }
-
-void release_memory(void* memory, std::size_t bytes) { ::munmap(memory, bytes); }
-
-#ifdef __EMSCRIPTEN__
-// Without a host every file is the system's; the page's program brings its own.
-namespace host {
-__attribute__((weak)) void input_opened(int) {}
-__attribute__((weak)) bool read(int, char*, std::size_t, long long&) { return false; }
-__attribute__((weak)) Taken output_created(int, const std::string&) { return Taken::no; }
-__attribute__((weak)) bool write(int, const char*, std::size_t, long long, bool&) { return false; }
-__attribute__((weak)) bool commit(int, bool&) { return false; }
-__attribute__((weak)) void discard(int) {}
-__attribute__((weak)) void closed(int) {}
-}  // namespace host
-#endif
 
 }  // namespace zorbel::platform

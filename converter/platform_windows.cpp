@@ -196,6 +196,11 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return out;
 }
 
+bool close_standard_output() {
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return std::fclose(stdout) == 0 && flushed;
+}
+
 unsigned processor_count() {
     DWORD_PTR process = 0, system = 0;
     unsigned n = 0;
@@ -493,20 +498,10 @@ bool set_aside(Output& out) {
     return false;
 }
 
-void put_back(Output& out, bool replaced) {
-    if (out.aside.empty()) {
-        if (replaced && !out.copy) ::DeleteFileW(system_name(out.target).c_str());
-    } else if (!replaced && !out.moved) {
-        ::DeleteFileW(system_name(out.aside).c_str());
-    } else {
-        ::MoveFileExW(system_name(out.aside).c_str(), system_name(out.target).c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    out.aside.clear();
-}
+bool remove_file(const std::string& name) { return ::DeleteFileW(system_name(name).c_str()) != 0; }
 
-void drop_aside(Output& out) {
-    if (!out.aside.empty()) ::DeleteFileW(system_name(out.aside).c_str());
-    out.aside.clear();
+bool move_over(const std::string& from, const std::string& to) {
+    return ::MoveFileExW(system_name(from).c_str(), system_name(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 void discard_output(Output& out) {

@@ -354,6 +354,7 @@ TEST_F(SharedUse, StandardOutputThatCannotBeWrittenFailsTheRun) {
 
 // ---- the species name file and the system's devices --------------------------------------------------
 
+// /dev/zero rather than /dev/null: other programs on the machine may make /dev/spname_null.
 TEST_F(SharedUse, SpeciesNameFileIsNeverMadeAmongTheDevices) {
   WriteBytes(dir.path() / "in.csv", "pu,a\n5,2\n");
   struct Case {
@@ -362,18 +363,18 @@ TEST_F(SharedUse, SpeciesNameFileIsNeverMadeAmongTheDevices) {
     bool asNobody;
   };
   const std::string input = (dir.path() / "in.csv").string();
-  for (const Case& c : {Case{"/dev/null", "", false}, Case{"/dev/null", "", true}, Case{"null", "/dev", false}}) {
+  for (const Case& c : {Case{"/dev/zero", "", false}, Case{"/dev/zero", "", true}, Case{"zero", "/dev", false}}) {
     SCOPED_TRACE(std::string(c.output) + (c.asNobody ? " as nobody" : ""));
     Spawn s = Zorbel({"5", input, c.output, "1"});
     if (c.cwd[0]) s.cwd = c.cwd;
     s.asNobody = c.asNobody;
     Outcome r = Run(s);
-    const bool made = fs::exists("/dev/spname_null");
-    if (made) fs::remove("/dev/spname_null");
+    const bool made = fs::exists("/dev/spname_zero");
+    if (made) fs::remove("/dev/spname_zero");
     EXPECT_FALSE(made);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(EndsWith(r.out, std::string("cannot create output matrix file ") +
-                                    (c.cwd[0] ? "spname_null" : "/dev/spname_null") + kAbort))
+                                    (c.cwd[0] ? "spname_zero" : "/dev/spname_zero") + kAbort))
         << r.out;
   }
 }
