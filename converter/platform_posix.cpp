@@ -211,16 +211,9 @@ bool create_output(const std::string& name, Output& out) {
     if (fd >= 0) posix::register_temporary(temporary);
     release_interrupts();
     if (fd < 0) return false;
-    if (exists && !copy) {
-        // Owner and group are kept where this user may give them (root, or one's own group).
-        (void)::fchown(fd, st.st_uid, st.st_gid);
-        ::fchmod(fd, st.st_mode & 07777);
-    }
-    out.file = fd;
+    // A copy keeps the target itself, and with it what it carries.
+    posix::start_temporary_output(out, fd, target, temporary, exists && !copy ? &st : nullptr);
     out.lock = lock;
-    out.regular = true;
-    out.target = target;
-    out.temporary = temporary;
     out.copy = copy;
     return true;
 }

@@ -117,14 +117,7 @@ bool create_output(const std::string& name, Output& out) {
         posix::unregister_temporary(temporary);
         return false;
     }
-    if (exists) {
-        (void)::fchown(fd, st.st_uid, st.st_gid);
-        ::fchmod(fd, st.st_mode & 07777);
-    }
-    out.file = fd;
-    out.regular = true;
-    out.target = target;
-    out.temporary = temporary;
+    posix::start_temporary_output(out, fd, target, temporary, exists ? &st : nullptr);
     return true;
 }
 

@@ -122,6 +122,19 @@ bool open_directly(const std::string& name, Output& out) {
     return true;
 }
 
+void start_temporary_output(Output& out, int fd, const std::string& target, const std::string& temporary,
+                            const struct stat* old) {
+    if (old) {
+        // Owner and group are kept where this user may give them (root, or one's own group).
+        (void)::fchown(fd, old->st_uid, old->st_gid);
+        ::fchmod(fd, old->st_mode & 07777);
+    }
+    out.file = fd;
+    out.regular = true;
+    out.target = target;
+    out.temporary = temporary;
+}
+
 long long read_some(int fd, char* buffer, std::size_t n) {
     for (;;) {
         ssize_t r = ::read(fd, buffer, n);

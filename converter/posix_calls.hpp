@@ -10,6 +10,8 @@
 
 #include "platform.hpp"
 
+struct stat;
+
 namespace zorbel::platform::posix {
 
 // Temporary files removed by an interrupt or discard_temporaries, kept as names that a
@@ -35,6 +37,11 @@ std::string final_target(const std::string& name);
 
 // Opens the output in place, as a plain create-or-truncate does.
 bool open_directly(const std::string& name, Output& out);
+
+// `out` is the temporary file `fd` written for `target`; it gets the permissions of the old
+// target `old` when there is one, and its owner and group where this user may give them.
+void start_temporary_output(Output& out, int fd, const std::string& target, const std::string& temporary,
+                            const struct stat* old);
 
 // The calls of platform.hpp on a descriptor, past any host.
 long long read_some(int fd, char* buffer, std::size_t n);
