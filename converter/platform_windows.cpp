@@ -21,6 +21,8 @@
 
 namespace zorbel::platform {
 
+extern const bool kCanReadAgain = true;
+
 namespace {
 
 // ---- names --------------------------------------------------------------------------------
