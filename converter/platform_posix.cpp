@@ -281,11 +281,7 @@ bool set_aside(Output& out) {
     return false;
 }
 
-void outputs_in_place() {
-    // Ignored rather than caught: a write of the counts is then not cut short either.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU}) ::signal(sig, SIG_IGN);
-    posix::end_hold_dropping_interrupt();
-}
+void outputs_in_place() { posix::ignore_interrupts(); }
 
 namespace {
 

@@ -155,7 +155,7 @@ void discard_output(Output& out) {
 // The host puts each output in place itself: nothing is kept aside here.
 bool set_aside(Output&) { return true; }
 
-void outputs_in_place() { posix::end_hold_dropping_interrupt(); }
+void outputs_in_place() { posix::ignore_interrupts(); }
 
 void* reserve_memory(std::size_t bytes) {
     void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -27,6 +27,10 @@ std::atomic<unsigned> g_slots_used{0};
 
 std::atomic<int> g_held{0};
 std::atomic<int> g_pending{0};
+// The signals catch_interrupts caught.
+constexpr unsigned kMostCaught = 8;
+int g_caught[kMostCaught];
+unsigned g_caught_count = 0;
 
 // Removes what is registered and ends the process by the signal itself.
 void die_by(int sig) {
@@ -85,11 +89,12 @@ void catch_interrupts(std::initializer_list<int> signals) {
     for (int sig : signals) {
         struct sigaction old {};
         if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        ::sigaction(sig, &sa, nullptr);
+        if (g_caught_count < kMostCaught && ::sigaction(sig, &sa, nullptr) == 0) g_caught[g_caught_count++] = sig;
     }
 }
 
-void end_hold_dropping_interrupt() {
+void ignore_interrupts() {
+    for (unsigned i = 0; i < g_caught_count; ++i) ::signal(g_caught[i], SIG_IGN);
     g_pending.store(0);
     g_held.fetch_sub(1);
 }

@@ -23,8 +23,9 @@ bool is_registered(const std::string& path);
 // Catches these signals with the interrupt cleanup, but for any the caller chose to ignore
 // (nohup, a background job), which stays ignored.
 void catch_interrupts(std::initializer_list<int> signals);
-// Ends a hold_interrupts without acting on an interrupt that came meanwhile.
-void end_hold_dropping_interrupt();
+// Ends a hold_interrupts for good: the signals caught are ignored from now on (rather than
+// caught, so that no write is cut short by one), and one that came meanwhile is dropped.
+void ignore_interrupts();
 
 // `path` up to its own name ("" for a bare name).
 std::string folder_of(const std::string& path);
