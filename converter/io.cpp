@@ -130,7 +130,7 @@ void OutputFile::flush_quietly() {
 namespace {
 
 // After a failure part way: the target of an output of several gets what it held before the
-// run (`replaced`: the new file is in place), and a target the run made goes again.
+// run (`replaced`: the new file is in place); a target the run made is removed.
 void put_back(platform::Output& out, bool replaced) {
     if (out.aside.empty()) {
         if (replaced && !out.copy) platform::remove_file(out.target);

@@ -127,8 +127,9 @@ struct Output {
 bool create_output(const std::string& name, Output& out);
 
 // True when `name` lies in the system's own folders of devices and processes (POSIX: /dev,
-// /proc, however reached) and is no device or other special file there: no regular file is
-// to be made or replaced among them.
+// /proc, however reached, but not a file system mounted there for files such as /dev/shm)
+// and is no device or other special file there: no regular file is to be made or replaced
+// among them.
 bool regular_file_in_system_folders(const std::string& name);
 
 // Finishes an output: closes it and, for a temporary file, puts it in place of the target

@@ -178,6 +178,8 @@ bool create_output(const std::string& name, Output& out) {
     if ((exists && !S_ISREG(st.st_mode)) || target.empty() || target.rfind("/proc/", 0) == 0 ||
         target.rfind("/dev/", 0) == 0)
         return open_directly(name, out);
+    const std::string folder = folder_of(target);
+    const std::string base = target.substr(folder.size());
     if (exists) {
         // Refused when this user may not write it, as a plain open for writing would be.
         int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -186,12 +188,9 @@ bool create_output(const std::string& name, Output& out) {
     } else {
         // A name longer than its folder takes could never be put in place: refused now, as a
         // plain create would be, not after the whole conversion.
-        const std::string folder = folder_of(target);
         const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-        if (longest > 0 && target.size() - folder.size() > static_cast<std::size_t>(longest)) return false;
+        if (longest > 0 && base.size() > static_cast<std::size_t>(longest)) return false;
     }
-    const std::string folder = folder_of(target);
-    const std::string base = target.substr(folder.size());
     remove_leftovers(folder);
     std::string temporary;
     int lock = -1;
@@ -227,7 +226,15 @@ bool regular_file_in_system_folders(const std::string& name) {
     if (!real) return false;
     const std::string path = std::string(real) + "/";
     std::free(real);
-    return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+    struct stat at;
+    if (::stat(path.c_str(), &at) != 0) return false;
+    // Below the folder and on its file system: a file system mounted there for files of its
+    // own (/dev/shm) is no device folder.
+    const auto within = [&](const char* system) {
+        struct stat top;
+        return path.rfind(system, 0) == 0 && ::stat(system, &top) == 0 && top.st_dev == at.st_dev;
+    };
+    return within("/dev/") || within("/proc/");
 }
 
 bool commit_output(Output& out) {

@@ -377,6 +377,16 @@ TEST_F(SharedUse, SpeciesNameFileIsNeverMadeAmongTheDevices) {
                                     (c.cwd[0] ? "spname_zero" : "/dev/spname_zero") + kAbort))
         << r.out;
   }
+  // A file system mounted there for files of its own is a folder like any other.
+  struct stat dev, shm;
+  if (::stat("/dev", &dev) != 0 || ::stat("/dev/shm", &shm) != 0 || dev.st_dev == shm.st_dev)
+    GTEST_SKIP() << "no /dev/shm of its own";
+  const fs::path folder = "/dev/shm/zorbel_shared_" + std::to_string(::getpid());
+  fs::create_directories(folder);
+  Outcome r = Run(Zorbel({"5", input, (folder / "out.csv").string(), "1"}));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"out.csv", "spname_out.csv"}));
+  fs::remove_all(folder);
 }
 
 }  // namespace
