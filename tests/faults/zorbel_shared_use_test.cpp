@@ -243,6 +243,7 @@ TEST_F(SharedUse, LeftoversOfAKilledRunGoOnlyWhenNoRunHoldsThem) {
   ASSERT_EQ(::mkfifo((dir.path() / "killed.fifo").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((dir.path() / "running.fifo").c_str(), 0600), 0);
   WriteBytes(dir.path() / "in.csv", "pu,1\n5,2\n");
+  const auto temporaryOf = [](const Started& run) { return ".out.csv.tmp" + std::to_string(run.pid) + "-0"; };
   Started killed = StartProgram(Zorbel({"1", "killed.fifo", "out.csv"}));
   int feed = OpenFeed("killed.fifo");
   ASSERT_GE(feed, 0);
@@ -250,8 +251,7 @@ TEST_F(SharedUse, LeftoversOfAKilledRunGoOnlyWhenNoRunHoldsThem) {
   ::kill(killed.pid, SIGKILL);
   EXPECT_EQ(FinishProgram(killed).status, -SIGKILL);
   ::close(feed);
-  const auto leftover = Names(dir.path());
-  ASSERT_EQ(leftover.size(), 4u);  // the two FIFOs, the input and the leftover
+  ASSERT_TRUE(fs::exists(dir.path() / temporaryOf(killed)));
   // Named after this very process, which runs, but held by nobody: a leftover too.
   const std::string unheld = ".out.csv.tmp" + std::to_string(::getpid()) + "-7";
   WriteBytes(dir.path() / unheld, "part");
@@ -266,24 +266,23 @@ TEST_F(SharedUse, LeftoversOfAKilledRunGoOnlyWhenNoRunHoldsThem) {
   Started running = StartProgram(Zorbel({"1", "running.fifo", "out.csv"}));
   feed = OpenFeed("running.fifo");
   ASSERT_GE(feed, 0);
+  const std::set<std::string> during = {"killed.fifo", "running.fifo", "in.csv", held, editors, temporaryOf(running)};
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (fs::exists(dir.path() / unheld) && std::chrono::steady_clock::now() < until)
+  while (Names(dir.path()) != during && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::set<std::string> during = Names(dir.path());
+  EXPECT_EQ(Names(dir.path()), during);
   // A second conversion into the folder meanwhile leaves the running one's temporary.
   Outcome other = Run(Zorbel({"1", "in.csv", "other.csv"}));
   EXPECT_EQ(other.status, 0) << other.out;
-  EXPECT_EQ(Names(dir.path()), [&] {
-    auto names = during;
-    names.insert("other.csv");
-    return names;
-  }());
+  std::set<std::string> after = during;
+  after.insert("other.csv");
+  EXPECT_EQ(Names(dir.path()), after);
   ::close(feed);
   Outcome r = FinishProgram(running);
   EXPECT_EQ(r.status, 0) << r.out;
   ::close(lock);
-  EXPECT_EQ(Names(dir.path()),
-            (std::set<std::string>{"killed.fifo", "running.fifo", "in.csv", "out.csv", "other.csv", held, editors}));
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"killed.fifo", "running.fifo", "in.csv", "out.csv", "other.csv",
+                                                      held, editors}));
   EXPECT_EQ(ReadBytes(dir.path() / "out.csv").rfind("species,pu,amount\n", 0), 0u);
 }
 
