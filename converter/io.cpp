@@ -84,9 +84,7 @@ void abort_cannot_write(const std::string& name) { abort_program("cannot write o
 
 void abort_cannot_create(const std::string& name) { abort_program("cannot create output matrix file ", name); }
 
-void abort_not_enough_memory() {
-    abort_program("not enough memory to convert input matrix file ", input_name());
-}
+void abort_not_enough_memory() { abort_program("not enough memory to convert input matrix file ", input_name()); }
 
 OutputFile::~OutputFile() {
     if (file_.file != platform::kNoFile) {

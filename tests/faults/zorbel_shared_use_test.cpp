@@ -281,8 +281,8 @@ TEST_F(SharedUse, LeftoversOfAKilledRunGoOnlyWhenNoRunHoldsThem) {
   Outcome r = FinishProgram(running);
   EXPECT_EQ(r.status, 0) << r.out;
   ::close(lock);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"killed.fifo", "running.fifo", "in.csv", "out.csv", "other.csv",
-                                                      held, editors}));
+  EXPECT_EQ(Names(dir.path()),
+            (std::set<std::string>{"killed.fifo", "running.fifo", "in.csv", "out.csv", "other.csv", held, editors}));
   EXPECT_EQ(ReadBytes(dir.path() / "out.csv").rfind("species,pu,amount\n", 0), 0u);
 }
 
