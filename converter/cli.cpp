@@ -25,6 +25,15 @@ constexpr const char* kContactText = "tarsel-tools@example.org";
 
 namespace {
 
+// The outputs are in place by now; standard output that cannot take the counts (a full disk,
+// a reader gone) still fails the run, since what it reports is lost. Said on standard error.
+int finish_standard_output() {
+    if (platform::close_standard_output()) return 0;
+    constexpr char kMessage[] = "cannot write standard output\nAborting Program.";
+    platform::write_error_stream(kMessage, sizeof kMessage - 1);
+    return 1;
+}
+
 int run_conversion(const std::vector<std::string>& argv) {
     say("\n        ");
     say(sVersionString);
@@ -57,8 +66,7 @@ int run_conversion(const std::vector<std::string>& argv) {
         ExecuteMatrixConversion_order(input, output, type);
         break;
     }
-    std::fflush(stdout);
-    return 0;
+    return finish_standard_output();
 }
 
 }  // namespace

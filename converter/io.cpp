@@ -44,8 +44,12 @@ void unregister_output(OutputFile* f) {
     }
 }
 
-// The input being converted, for the memory message.
-const std::string* g_input_name = nullptr;
+// The input being converted, for the memory message: a copy of its own, since that message is
+// made after unwinding, when the command line it came from may be gone. Never freed.
+std::string& input_name() {
+    static auto* name = new std::string;
+    return *name;
+}
 
 void say_raw(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
@@ -80,9 +84,7 @@ void abort_cannot_write(const std::string& name) { abort_program("cannot write o
 
 void abort_cannot_create(const std::string& name) { abort_program("cannot create output matrix file ", name); }
 
-void abort_not_enough_memory() {
-    abort_program("not enough memory to convert input matrix file ", g_input_name ? *g_input_name : std::string_view());
-}
+void abort_not_enough_memory() { abort_program("not enough memory to convert input matrix file ", input_name()); }
 
 OutputFile::~OutputFile() {
     if (file_.file != platform::kNoFile) {
@@ -123,6 +125,22 @@ void OutputFile::flush_quietly() {
     }
 }
 
+namespace {
+
+// After a failure part way: the target of an output of several gets what it held before the
+// run (`replaced`: the new file is in place); a target the run made is removed.
+void put_back(platform::Output& out, bool replaced) {
+    if (out.aside.empty()) {
+        if (replaced && !out.copy) platform::remove_file(out.target);
+    } else if (!replaced && !out.moved) {
+        platform::remove_file(out.aside);
+    } else {
+        platform::move_over(out.aside, out.target);
+    }
+}
+
+}  // namespace
+
 void commit_outputs() {
     std::vector<OutputFile*> outputs;
     {
@@ -131,14 +149,32 @@ void commit_outputs() {
     }
     for (OutputFile* f : outputs) f->flush();
     platform::hold_interrupts();
+    // With several files to replace, each old one is kept aside until all are in place, and
+    // put back after a failure part way: all are replaced or none.
+    std::vector<OutputFile*> replacing;
+    for (OutputFile* f : outputs)
+        if (!f->file_.temporary.empty()) replacing.push_back(f);
+    const auto fail = [&](OutputFile* failed, std::size_t set_aside, std::size_t replaced) {
+        for (std::size_t i = 0; i < set_aside; ++i) put_back(replacing[i]->file_, i < replaced);
+        abort_cannot_write(failed->name_);
+    };
+    if (replacing.size() > 1)
+        for (std::size_t i = 0; i < replacing.size(); ++i)
+            if (!platform::set_aside(replacing[i]->file_)) fail(replacing[i], i, 0);
+    const std::size_t aside = replacing.size() > 1 ? replacing.size() : 0;
+    std::size_t replaced = 0;
     for (OutputFile* f : outputs) {
         unregister_output(f);
-        if (!platform::commit_output(f->file_)) abort_cannot_write(f->name_);
+        const bool replacing_this = !f->file_.temporary.empty();
+        if (!platform::commit_output(f->file_)) fail(f, aside, replaced);
+        if (replacing_this) ++replaced;
     }
-    platform::release_interrupts();
+    for (OutputFile* f : replacing)
+        if (!f->file_.aside.empty()) platform::remove_file(f->file_.aside);
+    platform::outputs_in_place();
 }
 
-void set_input_name(const std::string& input) { g_input_name = &input; }
+void set_input_name(const std::string& input) { input_name() = input; }
 
 void discard_outputs() { platform::discard_temporaries(); }
 

@@ -70,11 +70,12 @@ private:
 };
 
 // The run is complete: flushes every output and puts each in place, in the order they
-// were created, with interrupts held so that all or none are replaced. A failure aborts
-// with the write message of that output.
+// were created, with interrupts held and old files kept aside so that all or none are
+// replaced. A failure aborts with the write message of that output; once all are in place,
+// an interrupt no longer ends the run.
 void commit_outputs();
 
-// The input being converted, named by the memory message (the text must outlive the run).
+// The input being converted, named by the memory message (copied).
 void set_input_name(const std::string& input);
 
 // Removes every temporary output (the run ends without a conversion, e.g. with the usage).

@@ -1,8 +1,9 @@
 // Everything the operating system decides, for the converter: files, replacing an output
 // whole, file identity, interrupts, the terminal, memory reservations and the processors.
-// One implementation per system (platform_posix.cpp, platform_windows.cpp); no other file
-// of the converter includes a system header. File names and arguments are UTF-8 bytes on
-// every system.
+// One implementation per system (platform_posix.cpp, platform_windows.cpp, and for the
+// browser page platform_web.cpp; the POSIX two share posix_calls.cpp); no other file of the
+// converter includes a system header. File names and arguments are UTF-8 bytes on every
+// system.
 #pragma once
 
 #include <cstddef>
@@ -14,17 +15,22 @@ namespace zorbel::platform {
 
 // ---- the process ----------------------------------------------------------------------
 
-// Called once, first thing. Makes a write to a pipe whose reader has gone away an error of
-// that write (never a signal that ends the process); installs the interrupt cleanup: on an
-// interrupt (POSIX: SIGINT, SIGTERM, SIGHUP; Windows: Ctrl-C, Ctrl-Break, the console
-// closing) every registered temporary file is removed, then the process ends as that
-// interrupt ends it (POSIX: the signal's own status). Standard output and standard error
-// write their bytes unchanged (no CR added before LF).
+// Called once, first thing. Makes a write to a pipe whose reader has gone away, and one past
+// the file size limit, an error of that write (never a signal that ends the process);
+// installs the interrupt cleanup: on an interrupt (POSIX: SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGXCPU; Windows: Ctrl-C, Ctrl-Break, the console closing) every registered temporary file
+// is removed, then the process ends as that interrupt ends it (POSIX: the signal's own
+// status). Standard output and standard error write their bytes unchanged (no CR added
+// before LF).
 void prepare_process();
 
 // The command line as UTF-8 texts, argument 0 first (Windows: from the wide-character
 // command line, whatever the code page; POSIX: argv as it is).
 std::vector<std::string> arguments(int argc, char** argv);
+
+// At the end of a run: flushes standard output and closes it; false when what was written to
+// it could not all be written (a full disk, a reader gone, an error found on closing).
+bool close_standard_output();
 
 // The processors this process may run on (its affinity), at least 1.
 unsigned processor_count();
@@ -46,13 +52,10 @@ long long regular_size(File f);
 // interrupted before it got anything is retried.
 long long read_some(File f, char* buffer, std::size_t n);
 
-// Moves a regular file's position back to its start; false on an error. In the page the
-// host reads the input, from its own position, so a file is read there once only.
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kCanReadAgain = false;
-#else
-inline constexpr bool kCanReadAgain = true;
-#endif
+// Whether a regular file can be read a second time (false in the page, whose host reads the
+// input from its own position); where it can, rewind moves the file's position back to its
+// start, false on an error.
+extern const bool kCanReadAgain;
 bool rewind(File f);
 
 // Writes all n bytes; false on any error (a full disk, a reader that has gone away).
@@ -114,6 +117,10 @@ struct Output {
     bool regular = false;    // a regular file (write_all_at works on it)
     std::string target;      // the file that commit_output replaces (symbolic links followed)
     std::string temporary;   // the temporary file written instead; empty when written directly
+    bool copy = false;       // the temporary is in another folder: copied over the target
+    std::string aside;       // the old target kept under this name by set_aside
+    bool moved = false;      // the old target was renamed to `aside` (no second link to it)
+    File lock = kNoFile;     // POSIX: the descriptor whose lock marks the temporary as in use
 };
 
 // Starts writing the output `name`; false when it cannot be created (nothing is then
@@ -123,17 +130,42 @@ struct Output {
 //   they are), which commit_output renames over the target. An existing target must be
 //   writable by this user, else false; its permissions (and, where allowed, owner and
 //   group) are given to the temporary file. The temporary file is registered: an
-//   interrupt or discard_temporaries removes it.
+//   interrupt or discard_temporaries removes it. POSIX: it is locked while it is written,
+//   and temporary files of this program that no run holds locked (left by a run that was
+//   killed) are removed from that folder first.
+// - An existing target in a folder that takes no new file: the temporary file is created
+//   in the system's temporary folder instead (out.copy), and commit_output copies it over
+//   the target.
 // - Anything else (a device such as /dev/null or NUL, a FIFO, a console, standard output
 //   named by a path): opened for writing directly, created or emptied as by a plain open
-//   for writing; out.temporary stays empty.
+//   for writing; out.temporary stays empty. Windows: the reserved device names other than
+//   NUL and CON (AUX, PRN, COM1 to COM9, LPT1 to LPT9, with any extension) are refused.
 bool create_output(const std::string& name, Output& out);
+
+// True when `name` lies in the system's own folders of devices and processes (POSIX: /dev,
+// /proc, however reached, but not a file system mounted there for files such as /dev/shm)
+// and is no device or other special file there: no regular file is to be made or replaced
+// among them.
+bool regular_file_in_system_folders(const std::string& name);
 
 // Finishes an output: closes it and, for a temporary file, puts it in place of the target
 // in one step (POSIX rename; Windows MoveFileEx with replace, or ReplaceFile), then
 // unregisters it. False on any failure: the temporary file is then removed and the target
-// is as it was.
+// is as it was. A temporary in another folder (out.copy) is copied over the target; when
+// that copy fails, the target has lost what it held.
 bool commit_output(Output& out);
+
+// For several outputs with temporary files put in place together: before any is, keeps the
+// old target (if any) under a hidden name beside it, out.aside (a second link where the
+// system makes one, else the target itself renamed there: out.moved); false when it cannot.
+// An output copied over its target (out.copy) has nothing kept aside.
+bool set_aside(Output& out);
+
+// Removes a file; false when it cannot.
+bool remove_file(const std::string& name);
+
+// Renames `from` over `to` in one step; false when it cannot.
+bool move_over(const std::string& from, const std::string& to);
 
 // Closes the output without putting it in place: a temporary file is removed and
 // unregistered, a direct output is just closed. For a failed run.
@@ -148,6 +180,9 @@ void discard_temporaries();
 // run's outputs in place, so that an interrupt leaves all of them done or none.
 void hold_interrupts();
 void release_interrupts();
+// Ends the hold once the run's outputs are in place: the run has done its work, so from now
+// on an interrupt (also one that came while held) no longer ends it.
+void outputs_in_place();
 
 // ---- the terminal -----------------------------------------------------------------------
 

@@ -21,6 +21,8 @@
 
 namespace zorbel::platform {
 
+extern const bool kCanReadAgain = true;
+
 namespace {
 
 // ---- names --------------------------------------------------------------------------------
@@ -125,6 +127,7 @@ bool is_console(HANDLE h) {
 
 std::atomic<int> g_held{0};
 std::atomic<bool> g_pending{false};
+std::atomic<bool> g_in_place{false};
 
 // How a console program ends on Ctrl-C when it does not catch it.
 constexpr UINT kInterruptedStatus = 0xC000013A;  // STATUS_CONTROL_C_EXIT
@@ -146,6 +149,8 @@ BOOL WINAPI on_console_event(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+        // The outputs are in place: the run finishes as the success it is.
+        if (g_in_place.load()) return TRUE;
         if (g_held.load() > 0) {
             // release_interrupts ends the process; this thread only waits for it.
             g_pending.store(true);
@@ -191,6 +196,11 @@ std::vector<std::string> arguments(int argc, char** argv) {
     for (int i = 0; wide && i < count; ++i) out.push_back(narrow(wide[i]));
     if (owned) ::LocalFree(owned);
     return out;
+}
+
+bool close_standard_output() {
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return std::fclose(stdout) == 0 && flushed;
 }
 
 unsigned processor_count() {
@@ -392,9 +402,27 @@ bool name_fits_volume(const std::string& target) {
     return !known || longest == 0 || widen(target.substr(at)).size() <= longest;
 }
 
+// Whether the file's own name is one of the devices every folder holds: AUX, PRN, COM1 to COM9
+// or LPT1 to LPT9 (also with ¹ ² ³ for the digit), in any case, before any extension, blanks or
+// colon. NUL and CON are not among them here: writing to those never waits.
+bool is_reserved_device(const std::string& name) {
+    std::string own = name.substr(file_name_start(name));
+    own = own.substr(0, own.find_first_of(".:"));
+    while (!own.empty() && own.back() == ' ') own.pop_back();
+    for (char& c : own) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (own == "AUX" || own == "PRN") return true;
+    if (own.rfind("COM", 0) != 0 && own.rfind("LPT", 0) != 0) return false;
+    const std::string digit = own.substr(3);
+    return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+           digit == "\xC2\xB3";
+}
+
 }  // namespace
 
 bool create_output(const std::string& name, Output& out) {
+    // A serial or printer port would take the conversion, or wait for ever on a line nobody
+    // answers: no output of a conversion.
+    if (is_reserved_device(name)) return false;
     if (is_device_namespace(name)) return open_directly(name, out);
     const std::wstring wide = system_name(name);
     HANDLE existing = open_to_inspect(wide);
@@ -464,6 +492,36 @@ bool commit_output(Output& out) {
     return false;
 }
 
+bool regular_file_in_system_folders(const std::string&) { return false; }
+
+bool set_aside(Output& out) {
+    if (out.temporary.empty() || out.copy) return true;
+    const std::wstring target = system_name(out.target);
+    if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    static std::atomic<unsigned> counter{0};
+    const std::size_t at = file_name_start(out.target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string tail = ".old" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
+        const std::string aside = out.target.substr(0, at) + temporary_file_name(out.target.substr(at), tail);
+        const std::wstring wide = system_name(aside);
+        if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        if (!::CreateHardLinkW(wide.c_str(), target.c_str(), nullptr)) {
+            // A volume without hard links (FAT): the old file itself steps aside.
+            if (!::MoveFileExW(target.c_str(), wide.c_str(), 0)) return false;
+            out.moved = true;
+        }
+        out.aside = aside;
+        return true;
+    }
+    return false;
+}
+
+bool remove_file(const std::string& name) { return ::DeleteFileW(system_name(name).c_str()) != 0; }
+
+bool move_over(const std::string& from, const std::string& to) {
+    return ::MoveFileExW(system_name(from).c_str(), system_name(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 void discard_output(Output& out) {
     if (out.file != kNoFile) close(out.file);
     out.file = kNoFile;
@@ -485,6 +543,12 @@ void hold_interrupts() { g_held.fetch_add(1); }
 
 void release_interrupts() {
     if (g_held.fetch_sub(1) == 1 && g_pending.load()) die_interrupted();
+}
+
+void outputs_in_place() {
+    g_in_place.store(true);
+    // A console handler that came while held sleeps on; the run ends by itself.
+    g_held.fetch_sub(1);
 }
 
 // ---- the terminal -----------------------------------------------------------------------------

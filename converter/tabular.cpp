@@ -488,7 +488,8 @@ void ExecuteMatrixConversion_Tabular_To_Relational_AddSpeciesIndex(const std::st
     if (!out.create(output)) abort_cannot_create(output);
     if (!suppress_header_row) out.write(kRelationalHeader);
     OutputFile names;
-    if (!names.create(spname)) abort_cannot_create(spname);
+    // Never a new file among the system's devices (zorbel 5 in.csv /dev/null 1).
+    if (platform::regular_file_in_system_folders(spname) || !names.create(spname)) abort_cannot_create(spname);
     if (!suppress_header_row) names.write("speciesindex,speciesname\n");
 
     // Each species cell is a name; the species are numbered from the base index.

@@ -116,6 +116,14 @@ TEST_F(WindowsBuild, BackslashesAndDevices) {
          head_order(2, "in.csv", "sub\\..\\in.csv") + aborting("input and output matrix files are the same file sub\\..\\in.csv"), 1,
          {}},
         {"the null device", {"2", "in.csv", "NUL"}, {{"in.csv", rel}}, head_order(2, "in.csv", "NUL") + counts_order(2), 0, {}},
+        // A port would take the conversion, or wait for ever: refused, whatever the case, an
+        // extension or a folder.
+        {"a serial port", {"2", "in.csv", "COM1"}, {{"in.csv", rel}},
+         head_order(2, "in.csv", "COM1") + aborting("cannot create output matrix file COM1"), 1, {}},
+        {"a printer port in a folder", {"2", "in.csv", "sub\\lpt9.csv"}, {{"in.csv", rel}, {"sub/", ""}},
+         head_order(2, "in.csv", "sub\\lpt9.csv") + aborting("cannot create output matrix file sub\\lpt9.csv"), 1, {}},
+        {"the auxiliary device", {"2", "in.csv", "Aux.txt"}, {{"in.csv", rel}},
+         head_order(2, "in.csv", "Aux.txt") + aborting("cannot create output matrix file Aux.txt"), 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

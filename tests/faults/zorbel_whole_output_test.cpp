@@ -23,18 +23,6 @@ namespace {
 
 using namespace fault_support;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 const std::string kOld = "old content\n";
 const std::string kAbort = "\nAborting Program.";
 
@@ -127,17 +115,6 @@ Outcome Finish(Child& c) {
   fs::remove(c.out);
   fs::remove(c.err);
   return r;
-}
-
-// Waits (up to 20 s) until a hidden temporary output of `output` stands in `dir`.
-bool WaitForTemporary(const fs::path& dir, const std::string& output) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < until) {
-    for (const auto& name : Names(dir))
-      if (name.rfind("." + output + ".tmp", 0) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
 }
 
 class WholeOutput : public ::testing::Test {

@@ -19,11 +19,25 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fault_support {
 
 namespace fs = std::filesystem;
+
+// Whether these tests, and so the programs they run, are built with the address sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 inline std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -127,41 +141,96 @@ struct Outcome {
   double seconds = 0;     // wall time
 };
 
-// Runs argv[0] with these arguments in `cwd`, waits and collects everything. With asNobody (and
-// root), the child gives up root first, so that permissions apply to it.
-inline Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd = ".", bool asNobody = false) {
-  Outcome r;
-  fs::path outFile = fs::temp_directory_path() / ("run_out_" + std::to_string(::getpid()) + "_" + std::to_string(::rand()));
-  fs::path errFile = outFile.string() + ".err";
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+// How to start a program as a child.
+struct Spawn {
+  std::vector<std::string> argv;  // argv[0] is the program
+  std::string cwd = ".";
+  bool asNobody = false;         // with root: the child gives up root first, so that permissions apply
+  std::vector<std::string> env;  // NAME=VALUE set in the child's environment
+  int stdoutFd = -1;             // standard output goes there instead of being collected
+  long fileSizeKiB = 0;          // a file size limit (ulimit -f) when above 0
+};
+
+// A child started in the background; FinishProgram waits for it.
+struct Started {
+  pid_t pid = -1;
+  fs::path out, err;
+  std::chrono::steady_clock::time_point start;
+};
+
+inline Started StartProgram(const Spawn& s) {
+  static std::atomic<int> n{0};
+  Started c;
+  c.out = fs::temp_directory_path() / ("run_out_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+  c.err = c.out.string() + ".err";
+  c.start = std::chrono::steady_clock::now();
+  c.pid = ::fork();
+  if (c.pid == 0) {
+    int o = s.stdoutFd >= 0 ? s.stdoutFd : ::open(c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = ::open(c.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(o, 1);
     ::dup2(e, 2);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (::chdir(s.cwd.c_str()) != 0) ::_exit(126);
+    // No core file among the outputs of a run stopped by SIGQUIT or SIGXCPU.
+    struct rlimit none {
+      0, 0
+    };
+    ::setrlimit(RLIMIT_CORE, &none);
+    if (s.fileSizeKiB > 0) {
+      struct rlimit size {
+        static_cast<rlim_t>(s.fileSizeKiB) * 1024, static_cast<rlim_t>(s.fileSizeKiB) * 1024
+      };
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    for (const auto& e : s.env) ::putenv(const_cast<char*>(e.c_str()));
     // Opened before the rights are dropped: the build tree may lie in a folder nobody cannot enter.
-    int program = ::open(argv[0].c_str(), O_RDONLY | O_CLOEXEC);
+    int program = ::open(s.argv[0].c_str(), O_RDONLY | O_CLOEXEC);
     if (program < 0) ::_exit(127);
-    if (asNobody && IsRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+    if (s.asNobody && IsRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
     std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : s.argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::fexecve(program, args.data(), environ);
     ::_exit(127);
   }
+  return c;
+}
+
+// Waits for the child and collects everything.
+inline Outcome FinishProgram(Started& c) {
+  Outcome r;
   int status = 0;
   struct rusage ru {};
-  ::wait4(pid, &status, 0, &ru);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::wait4(c.pid, &status, 0, &ru);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
   r.peakKiB = ru.ru_maxrss;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  r.out = ReadBytes(outFile);
-  r.err = ReadBytes(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
+  r.out = ReadBytes(c.out);
+  r.err = ReadBytes(c.err);
+  fs::remove(c.out);
+  fs::remove(c.err);
   return r;
+}
+
+// Runs argv[0] with these arguments in `cwd`, waits and collects everything.
+inline Outcome RunProgram(const std::vector<std::string>& argv, const std::string& cwd = ".", bool asNobody = false) {
+  Spawn s;
+  s.argv = argv;
+  s.cwd = cwd;
+  s.asNobody = asNobody;
+  Started c = StartProgram(s);
+  return FinishProgram(c);
+}
+
+// Waits (up to 20 s) until a hidden temporary output of `output` stands in `dir`.
+inline bool WaitForTemporary(const fs::path& dir, const std::string& output) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < until) {
+    for (const auto& name : Names(dir))
+      if (name.rfind("." + output + ".tmp", 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 }  // namespace fault_support
