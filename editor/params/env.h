@@ -126,6 +126,10 @@ class UsingEnv {
   Env* previous_;
 };
 
+// path made absolute from env's current folder, "." and ".." resolved by name, without a
+// trailing separator (the root keeps its "/").
+std::string FullPath(const std::string& path, Env& env = CurrentEnv());
+
 // The folder of a path ("." for a bare name, "/" for the root's files) and its last name.
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
