@@ -11,10 +11,13 @@ Env& CurrentEnv() { return g_env ? *g_env : SystemEnv(); }
 
 void SetCurrentEnv(Env* env) { g_env = env; }
 
+std::string AbsolutePath(const std::string& path, Env& env) {
+  const std::filesystem::path p(path);
+  return p.is_absolute() ? path : (std::filesystem::path(env.currentFolder()) / p).string();
+}
+
 std::string FullPath(const std::string& path, Env& env) {
-  std::filesystem::path p(path);
-  if (!p.is_absolute()) p = std::filesystem::path(env.currentFolder()) / p;
-  std::string s = p.lexically_normal().string();
+  std::string s = std::filesystem::path(AbsolutePath(path, env)).lexically_normal().string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }

@@ -96,12 +96,18 @@ class PosixWritableFile : public WritableFile {
 // and on a shared folder the file system passes it to the server.
 bool TryLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
+// Removes its file while the lock is still held: a process that opened the name before and
+// takes the lock next finds the name gone and starts again with the next file of the name.
 class PosixFileLock : public FileLock {
  public:
-  explicit PosixFileLock(int fd) : fd_(fd) {}
+  PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFileLock() override {
+    if (fd_.get() >= 0) ::unlink(path_.c_str());
+  }
 
  private:
   Descriptor fd_;
+  std::string path_;
 };
 
 FileInfo StatWith(int (*call)(const char*, struct stat*), const std::string& path) {
@@ -239,13 +245,22 @@ void PosixEnv::setCurrentFolder(const std::string& folder) {
 }
 
 std::unique_ptr<FileLock> PosixEnv::lockFile(const std::string& path, std::chrono::milliseconds wait) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowIoError(errno, path);
-  auto lock = std::make_unique<PosixFileLock>(fd);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (TryLock(fd)) return lock;
-    if (errno != EWOULDBLOCK && errno != EINTR) return lock;  // a file system without locks
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return std::make_unique<PosixFileLock>(-1, path);
+    if (TryLock(fd)) {
+      struct stat mine, named;
+      if (::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(mine, named))
+        return std::make_unique<PosixFileLock>(fd, path);
+      // The holder before us removed the name: the lock that counts is on the next file.
+      ::close(fd);
+      continue;
+    }
+    const int err = errno;
+    ::close(fd);
+    // A file system without locks: a lock nobody else can take either.
+    if (err != EWOULDBLOCK && err != EINTR) return std::make_unique<PosixFileLock>(-1, path);
     if (std::chrono::steady_clock::now() >= deadline) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

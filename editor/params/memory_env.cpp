@@ -63,12 +63,21 @@ class MemoryFile : public SequentialFile, public WritableFile {
 
 namespace {
 
+// Removes its file when let go, as the system's lock does.
 class MemoryLock : public FileLock {
  public:
-  explicit MemoryLock(std::shared_ptr<MemoryEnv::Node> node) : node_(std::move(node)) { ++node_->locks; }
-  ~MemoryLock() override { --node_->locks; }
+  MemoryLock(std::map<std::string, std::shared_ptr<MemoryEnv::Node>, std::less<>>& nodes, std::string path)
+      : nodes_(nodes), path_(std::move(path)), node_(nodes_.at(path_)) {
+    ++node_->locks;
+  }
+  ~MemoryLock() override {
+    --node_->locks;
+    if (const auto it = nodes_.find(path_); it != nodes_.end() && it->second == node_) nodes_.erase(it);
+  }
 
  private:
+  std::map<std::string, std::shared_ptr<MemoryEnv::Node>, std::less<>>& nodes_;
+  std::string path_;
   std::shared_ptr<MemoryEnv::Node> node_;
 };
 
@@ -267,12 +276,12 @@ std::unique_ptr<FileLock> MemoryEnv::lockFile(const std::string& path, std::chro
   auto node = find(p);
   if (!node) {
     const auto folder = find(Parent(p));
-    if (!folder || !folder->folder) missing(p);
+    if (!folder || !folder->folder) return std::make_unique<FileLock>();  // no file, no other holder
     node = nodes_[p] = std::make_shared<Node>();
   }
   // One thread holds every lock here: waiting would only wait on ourselves.
   if (node->locks > 0) return nullptr;
-  return std::make_unique<MemoryLock>(node);
+  return std::make_unique<MemoryLock>(nodes_, p);
 }
 
 }  // namespace params
