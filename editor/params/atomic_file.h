@@ -1,5 +1,7 @@
 #pragma once
-
+// How the editor writes a file: whole or not at all, through a temporary file renamed over the
+// target, so that a full disk or a killed save never leaves half a parameter file; and the lock
+// that keeps two changes of one file from losing one.
 #include <chrono>
 #include <memory>
 #include <string>
