@@ -96,13 +96,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Env& env) : env_(env
     temp_ = TempName(env_, target_);
     file_ = env_.createNewFile(temp_, true);
   }
-  try {
-    if (exists) file_->keepLike(info);
-  } catch (...) {
-    discard();
-    done_ = true;
-    throw;
-  }
+  if (exists) guarded([&] { file_->keepLike(info); });
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
