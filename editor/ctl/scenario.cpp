@@ -6,6 +6,7 @@
 #include "ctl/console_files.h"
 #include "ctl/control_routes.h"
 #include "ctl/failure.h"
+#include "params/env.h"
 #include "params/error.h"
 #include "params/find_var.h"
 
@@ -57,7 +58,7 @@ std::string Scenario::keyOf(const std::string& text) const {
 }
 
 bool Scenario::Read(const std::string& file, FileStyle style, const std::string& shownAs) {
-  const std::filesystem::path path = std::filesystem::absolute(file);
+  const std::filesystem::path path = params::AbsolutePath(file);
   path_ = path.string();
   subject_ = shownAs.empty() ? file : shownAs;
   style_ = style;
@@ -124,7 +125,7 @@ bool Scenario::Save(const std::string& out, FileStyle style, const std::string& 
   if (out.empty()) {
     w.ButtonSave->userClick();
   } else {
-    platform_.fileChoices.push_back(std::filesystem::absolute(out).string());
+    platform_.fileChoices.push_back(params::AbsolutePath(out));
     w.ButtonSaveAs->userClick();
   }
   platform_.fileChoices.clear();

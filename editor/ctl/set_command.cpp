@@ -6,6 +6,7 @@
 #include "ctl/console_files.h"
 #include "ctl/editing.h"
 #include "ctl/failure.h"
+#include "params/atomic_file.h"
 
 namespace ctl {
 namespace {
@@ -57,6 +58,8 @@ int Set(std::span<const std::string> arguments) {
   if (args.values.count("-o") && out.empty()) throw UsageFailure{"-o needs a file name", std::string(kUsage)};
   CheckAssignments(assignments, writeStyle);
 
+  // From the read to the replace: a second set of the file waits for this one.
+  const params::ChangeLock lock(out.empty() || out == "-" ? args.operands[0] : out);
   Scenario scenario(TellOnStandardError);
   ReadOrFail(scenario, args.operands[0], readStyle);
   ApplyAll(scenario, assignments, writeStyle);

@@ -9,6 +9,7 @@
 #include "ctl/control_routes.h"
 #include "ctl/editing.h"
 #include "ctl/failure.h"
+#include "params/atomic_file.h"
 #include "params/text_fields.h"
 
 namespace ctl {
@@ -174,6 +175,8 @@ int SweepCommand(std::span<const std::string> arguments) {
     RefuseIfNoRegularFile(dir / "sweep.csv");
   }
 
+  // The template holds still while it is read once per combination.
+  const params::ChangeLock lock(file);
   // The read's messages are told once, not once per combination.
   {
     Scenario first(TellOnStandardError);
