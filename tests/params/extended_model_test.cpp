@@ -87,13 +87,19 @@ TEST_F(ExtendedModel, MultiplyAndDivideAgreeToTheBit) {
 }
 
 TEST_F(ExtendedModel, ReadingANumberAgreesWithTheCLibrary) {
+#ifndef _WIN32
   const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+#endif
   std::mt19937_64 random(2);
   Values values(3);
   auto check = [&](const std::string& text) {
     errno = 0;
     char* end = nullptr;
+#ifdef _WIN32
+    const long double expected = __mingw_strtold(text.c_str(), &end);  // the C locale's "." throughout
+#else
     const long double expected = strtold_l(text.c_str(), &end, c);
+#endif
     const auto got = model::Parse(text);
     if (errno == ERANGE && std::isinf(expected)) {
       EXPECT_FALSE(got.has_value()) << text;
