@@ -3,10 +3,8 @@
 // succeeds is saved, and that file read and saved by a fresh editor must come out the same:
 // what a read shows can always be written back unchanged. In the freeform style that includes
 // the notes after the parameters: the memo read from the file written is the memo written.
-// The files live in the memory folder of memory_files.h: the product's file calls are the same,
-// only no input waits on the kernel.
-#include <unistd.h>
-
+// The files live in the editor's file system in memory (params/memory_env.h): the product's
+// file calls are the same, only no input waits on the kernel.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,10 +17,10 @@
 
 #include "forms/platform.h"
 #include "forms/window.h"
-#include "memory_files.h"
 #include "params/atomic_file.h"
 #include "params/error.h"
 #include "params/line_reader.h"
+#include "params/memory_env.h"
 #include "ui/Pakmor.h"
 
 #ifndef FUZZ_FREEFORM
@@ -74,25 +72,35 @@ class SeenSet {
   std::size_t kept_ = 0;
 };
 
+// Not a folder of the real file system, so a call that missed the Env would fail.
+constexpr const char* kMemoryFolder = "/fuzz-memory";
+
 NullPlatform g_platform;
+params::MemoryEnv* g_files = nullptr;
 std::string g_in, g_first, g_second;
 SeenSet g_checked;
 
-const std::string& ReadFile(const std::string& path) { return memory_files::Get(path); }
+const std::string& ReadFile(const std::string& path) {
+  const std::string* written = g_files->contents(path);
+  if (!written) {
+    std::fprintf(stderr, "memory files: %s was never written\n", path.c_str());
+    std::abort();
+  }
+  return *written;
+}
 
-// A file call of the product that the build does not wrap would go to the real file system,
-// where the memory folder does not exist, and every input would end in an error nobody sees.
+// The editor's writer and reader reach the files in memory, not the real file system.
 void CheckMemoryFilesWired() {
   const std::string probe = g_platform.dir + "/probe.dat";
   try {
     params::WriteWholeFile(probe, "one\r\ntwo");
-    if (memory_files::Get(probe) != "one\r\ntwo") throw params::Error("wrong bytes written");
+    if (ReadFile(probe) != "one\r\ntwo") throw params::Error("wrong bytes written");
     params::LineReader reader(probe);
     std::string first, second, none;
     if (!reader.readLine(first) || !reader.readLine(second) || reader.readLine(none) || first != "one" ||
         second != "two")
       throw params::Error("wrong lines read");
-    ::unlink(probe.c_str());  // a wrapped call too: the folder holds only the run's files
+    g_files->remove(probe);  // the folder holds only the run's files
   } catch (const params::Error& e) {
     std::fprintf(stderr, "the editor's file calls do not reach the memory folder: %s\n", e.what());
     std::abort();
@@ -102,8 +110,8 @@ void CheckMemoryFilesWired() {
 // A text is trimmed and then cut to its width, so a cut can end in a blank that the next read
 // trims away; the values compared are the ones a read gives, so such blanks are dropped here.
 std::string Comparable(std::string_view file) {
-  static constexpr std::string_view kTextKeywords[] = {"SCENNAME ", "INPUTDIR ", "OUTPUTDIR ", "SPECNAME ",
-                                                       "PUNAME ", "PUVSPRNAME ", "BOUNDNAME ", "BLOCKDEFNAME "};
+  static constexpr std::string_view kTextKeywords[] = {"SCENNAME ", "INPUTDIR ",   "OUTPUTDIR ", "SPECNAME ",
+                                                       "PUNAME ",   "PUVSPRNAME ", "BOUNDNAME ", "BLOCKDEFNAME "};
   std::string out;
   out.reserve(file.size() + 2);
   while (!file.empty()) {
@@ -123,7 +131,8 @@ std::string Comparable(std::string_view file) {
   while (i < first.size() && i < second.size() && first[i] == second[i]) ++i;
   std::size_t from = first.rfind('\n', i);
   from = from == std::string::npos ? 0 : from + 1;
-  std::fprintf(stderr, "property broken: read and saved again, the file changes at byte %zu\n  first:  [%s]\n  second: [%s]\n",
+  std::fprintf(stderr,
+               "property broken: read and saved again, the file changes at byte %zu\n  first:  [%s]\n  second: [%s]\n",
                i, first.substr(from, first.find('\r', i) - from).c_str(),
                second.substr(from, second.find('\r', i) - from).c_str());
   std::abort();
@@ -132,8 +141,10 @@ std::string Comparable(std::string_view file) {
 bool Read(Tmain& m, const std::string& path) {
   m.filename = path;
   try {
-    if (FUZZ_FREEFORM) m.LoadFile2();
-    else m.LoadFile();
+    if (FUZZ_FREEFORM)
+      m.LoadFile2();
+    else
+      m.LoadFile();
   } catch (const params::Error&) {
     return false;
   }
@@ -154,8 +165,8 @@ bool Save(Tmain& m, const std::string& path, const char* when) {
 // Whatever way a run ends, the editor has closed every file it opened.
 struct NoFileLeftOpen {
   ~NoFileLeftOpen() {
-    if (memory_files::OpenCount() == 0) return;
-    std::fprintf(stderr, "property broken: %d files left open\n", memory_files::OpenCount());
+    if (g_files->openFiles() == 0) return;
+    std::fprintf(stderr, "property broken: %d files left open\n", g_files->openFiles());
     std::abort();
   }
 };
@@ -163,7 +174,9 @@ struct NoFileLeftOpen {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_platform.dir = std::string(memory_files::kMemoryFolder);
+  g_platform.dir = kMemoryFolder;
+  g_files = new params::MemoryEnv(kMemoryFolder);  // never destroyed: calls may come during exit
+  params::SetCurrentEnv(g_files);
   g_in = g_platform.dir + "/input.dat";
   g_first = g_platform.dir + "/first.dat";
   g_second = g_platform.dir + "/second.dat";
@@ -174,14 +187,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   NoFileLeftOpen check;
-  memory_files::Put(g_in, {reinterpret_cast<const char*>(data), size});
+  g_files->put(g_in, {reinterpret_cast<const char*>(data), size});
   Pakmor program(g_platform);
   if (!Read(*program.main, g_in)) return 0;
   if (!Save(*program.main, g_first, "what was read")) return 0;
   // What follows depends only on the file written and the notes it came from: many inputs
   // write the same, and one round trip of each says all.
-  const std::size_t written = std::hash<std::string>{}(ReadFile(g_first)) * 31 +
-                              std::hash<std::string>{}(program.main->Memo1->text());
+  const std::size_t written =
+      std::hash<std::string>{}(ReadFile(g_first)) * 31 + std::hash<std::string>{}(program.main->Memo1->text());
   if (g_checked.contains(written)) return 0;
 
   Pakmor fresh(g_platform);

@@ -1,21 +1,14 @@
 #include "forms/directory_list.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <system_error>
 
-#include "params/io_error.h"
+#include "params/env.h"
 
 namespace forms {
 namespace fs = std::filesystem;
 
-std::string NormalDirectoryPath(const std::string& path) {
-  fs::path p = fs::absolute(fs::path(path)).lexically_normal();
-  std::string s = p.string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
+std::string NormalDirectoryPath(const std::string& path) { return params::FullPath(path); }
 
 void DirectoryList::setDirectory(const std::string& path) {
   std::string dir = NormalDirectoryPath(path);
@@ -35,16 +28,10 @@ void DirectoryList::setDirectory(const std::string& path) {
     entries.push_back({label, q.string(), depth++, true});
   }
 
-  std::error_code ec;
-  // No skip_permission_denied: a folder that cannot be listed is an error, not an empty list.
-  fs::directory_iterator it(p, ec);
-  if (ec) params::ThrowIoError(ec.value(), dir);
+  // A folder that cannot be listed is an error, not an empty list.
   std::vector<std::string> subfolders;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) params::ThrowIoError(ec.value(), dir);
-    std::error_code typeError;
-    if (it->is_directory(typeError)) subfolders.push_back(it->path().filename().string());
-  }
+  for (const params::FolderEntry& entry : params::CurrentEnv().listFolder(dir))
+    if (entry.folder) subfolders.push_back(entry.name);
   std::sort(subfolders.begin(), subfolders.end());
   for (auto& name : subfolders) entries.push_back({name, (p / name).string(), depth, false});
 

@@ -22,7 +22,7 @@ class IoError : public Error {
 // 106 "Invalid numeric input", any other "I/O error <code>".
 std::string IoErrorMessage(int code);
 
-// Maps an errno value met on path onto the codes above: ENOENT gives 3 when
+// The POSIX Env's mapping (env_posix.cpp). Maps an errno value met on path onto the codes above: ENOENT gives 3 when
 // the folder of path does not exist, else 2; EACCES, EPERM, EISDIR, EROFS 5;
 // EMFILE, ENFILE 4; ENOSPC, EDQUOT 101; ENAMETOOLONG, ENOTDIR 3; any other
 // errno is its own code.

@@ -1,22 +1,15 @@
 #include "params/line_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
-
-#include "params/io_error.h"
 
 namespace params {
 
 // What a reader allocates, kept for the next one: the freeform reader opens its file once per
 // keyword, and a fresh buffer for each open would cost more than the scan.
 struct CharReader::Storage {
-  std::string path;
   std::vector<char> buffer;  // never shrunk, so a regrown part is not cleared again
   std::string spill;         // a line that crosses the end of the buffer
 };
@@ -59,58 +52,30 @@ std::string_view LineEndText(LineEnd end) {
   return {};
 }
 
-CharReader::CharReader(const std::string& path) : storage_(TakeStorage()) {
-  storage_->path.assign(path);
-  // Without O_NONBLOCK a FIFO with no writer would hold the open for ever; a regular file
-  // ignores the flag.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  // ENXIO: a socket, or a device without its driver; neither is a parameter file.
-  if (fd_ < 0) ThrowIoError(errno == ENXIO ? EACCES : errno, path);
-  // Only a regular file is read: a folder, a FIFO or a device (an endless /dev/zero) is refused.
-  struct stat st;
-  int err = 0;
-  if (::fstat(fd_, &st) != 0) {
-    err = errno;
-  } else if (S_ISDIR(st.st_mode)) {
-    err = EISDIR;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = EACCES;
-  }
-  if (err != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    ThrowIoError(err, path);
-  }
+CharReader::CharReader(const std::string& path, Env& env) : storage_(TakeStorage()) {
+  file_ = env.openForReading(path);
   // A small file is read in one read of its own size (then the end), a large one in pieces.
   readSize_ = kBufferSize;
-  if (S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < kBufferSize)
-    readSize_ = std::max(kSmallestBuffer, static_cast<std::size_t>(st.st_size) + 1);
+  if (file_->size() < kBufferSize) readSize_ = std::max(kSmallestBuffer, static_cast<std::size_t>(file_->size()) + 1);
   if (storage_->buffer.size() < readSize_) storage_->buffer.resize(readSize_);
   buffer_ = storage_->buffer.data();
 }
 
 CharReader::~CharReader() {
-  if (fd_ >= 0) ::close(fd_);
+  file_.reset();
   GiveBack(std::move(storage_));
 }
 
 bool CharReader::fill() {
   if (ended_) return false;
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer_, readSize_);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowIoError(errno, storage_->path);
-    }
-    pos_ = 0;
-    len_ = static_cast<std::size_t>(n);
-    if (n == 0) {
-      ended_ = true;
-      return false;
-    }
-    for (int i = 0; i < 3; ++i) stops_[i] = Find(buffer_, 0, len_, kStopBytes[i]);
-    return true;
+  len_ = file_->read(buffer_, readSize_);
+  pos_ = 0;
+  if (len_ == 0) {
+    ended_ = true;
+    return false;
   }
+  for (int i = 0; i < 3; ++i) stops_[i] = Find(buffer_, 0, len_, kStopBytes[i]);
+  return true;
 }
 
 int CharReader::peek() {
@@ -231,13 +196,14 @@ bool CharReader::skipLinesNotBeginningWith(char first) {
     const void* lf = ::memrchr(buffer_ + pos_, '\n', len_ - pos_);
     const void* cr = ::memrchr(buffer_ + pos_, '\r', len_ - pos_);
     if (!lf && !cr) return true;
-    const std::size_t last = static_cast<std::size_t>(static_cast<const char*>(std::max(lf, cr, std::less<>())) - buffer_);
+    const std::size_t last =
+        static_cast<std::size_t>(static_cast<const char*>(std::max(lf, cr, std::less<>())) - buffer_);
     pos_ = last + 1;
     crAtEdge = buffer_[last] == '\r';
   }
 }
 
-LineReader::LineReader(const std::string& path) : in_(path) {}
+LineReader::LineReader(const std::string& path, Env& env) : in_(path, env) {}
 
 bool LineReader::readLine(std::string& line) {
   std::string_view view;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "params/env.h"
+
 namespace params {
 
 // How a line ended: CR LF, a lone CR, a lone LF, or none (Ctrl-Z or the end of the file).
@@ -21,7 +23,7 @@ class CharReader {
  public:
   static constexpr int kEnd = -1;
 
-  explicit CharReader(const std::string& path);
+  explicit CharReader(const std::string& path, Env& env = CurrentEnv());
   ~CharReader();
   CharReader(const CharReader&) = delete;
   CharReader& operator=(const CharReader&) = delete;
@@ -54,7 +56,7 @@ class CharReader {
   std::size_t nextStop();
 
   std::unique_ptr<Storage> storage_;
-  int fd_ = -1;
+  std::unique_ptr<SequentialFile> file_;
   char* buffer_ = nullptr;  // storage_'s, at least readSize_ bytes
   std::size_t readSize_ = 0;
   std::size_t pos_ = 0;
@@ -69,7 +71,7 @@ class CharReader {
 // (CR LF counts once); Ctrl-Z ends the file. Bytes are kept as they are.
 class LineReader {
  public:
-  explicit LineReader(const std::string& path);
+  explicit LineReader(const std::string& path, Env& env = CurrentEnv());
 
   // False at the end of the file (no line read). A last line without a line
   // end is still a line.

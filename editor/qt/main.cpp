@@ -1,18 +1,16 @@
 // The editor for people: Qt widgets render the program's three windows; the first shown, the
 // main window, reads input.dat from the current folder (or the folder or file named on the
 // command line), and closing it ends the program.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QIcon>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "params/env.h"
+#include "params/io_error.h"
 #include "qt/qt_platform.h"
 #include "qt/window_view.h"
 #include "ui/Pakmor.h"
@@ -26,8 +24,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", kStartUsage);
     return 2;
   }
-  if (!place->folder.empty() && ::chdir(place->folder.c_str()) != 0) {
-    std::fprintf(stderr, "pakmor: cannot enter %s: %s\n", place->folder.c_str(), std::strerror(errno));
+  try {
+    if (!place->folder.empty()) params::CurrentEnv().setCurrentFolder(place->folder);
+  } catch (const params::IoError& e) {
+    std::fprintf(stderr, "pakmor: cannot enter %s: %s\n", place->folder.c_str(), e.what());
     return 2;
   }
 

@@ -1,7 +1,5 @@
 #include "qt/qt_platform.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -12,10 +10,10 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
 
 #include "forms/window.h"
+#include "params/env.h"
 #include "qt/qt_text.h"
 #include "qt/window_view.h"
 
@@ -128,15 +126,7 @@ void QtPlatform::showNonModal(forms::Window& window) {
   if (WindowView* view = viewFor(window)) view->showNonModal();
 }
 
-std::string QtPlatform::currentDirectory() {
-  std::string buffer(4096, '\0');
-  while (!::getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
-}
+std::string QtPlatform::currentDirectory() { return params::CurrentEnv().currentFolder(); }
 
 char QtPlatform::decimalSeparator() {
   const QString point = QLocale::system().decimalPoint();

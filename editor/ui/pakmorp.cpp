@@ -2,9 +2,8 @@
 // validation before a save.
 #include "ui/pakmorp.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "params/env.h"
+#include "params/io_error.h"
 #include "params/numbers.h"
 #include "params/text_fields.h"
 #include "ui/Unit1.h"
@@ -67,9 +66,13 @@ namespace {
 
 // A file the writer may replace: it exists and is no folder.
 bool FileExists(const std::string& path) {
-  std::error_code ec;
-  auto st = std::filesystem::status(path, ec);
-  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+  if (path.empty()) return false;
+  try {
+    const params::FileKind kind = params::CurrentEnv().stat(path).kind;
+    return kind != params::FileKind::Missing && kind != params::FileKind::Folder;
+  } catch (const params::IoError&) {
+    return false;
+  }
 }
 
 }  // namespace

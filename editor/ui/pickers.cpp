@@ -1,17 +1,21 @@
 // The Browse buttons: directories through the Choose Directory window, files through the shared
 // save-file dialog, which only picks a name (nothing is written to the chosen file).
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "params/env.h"
+#include "params/io_error.h"
 #include "ui/Unit1.h"
 #include "ui/pakmorp.h"
 
 namespace {
 
 bool DirectoryExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_directory(path, ec);
+  if (path.empty()) return false;
+  try {
+    return params::CurrentEnv().stat(path).kind == params::FileKind::Folder;
+  } catch (const params::IoError&) {
+    return false;
+  }
 }
 
 struct SplitPath {

@@ -2,19 +2,16 @@
 // event loop that pulls the page's events, and the page's "Open folder" playing the program's
 // start in that folder. Files live in the module's in-memory file system; the page copies in
 // what the editor reads and writes through what it saves.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "params/atomic_file.h"
 #include "params/io_error.h"
 #include "ui/Pakmor.h"
 #include "web/page_bridge.h"
+#include "web/web_env.h"
 #include "web/web_platform.h"
 #include "web/web_view.h"
 
@@ -52,10 +49,6 @@ class Host {
  public:
   Host() {
     platform_.handleNextEvent = [this] { handleEvent(); };
-    params::SetReplaceHook([](const std::string& written, const std::string& target) {
-      const int code = pakmor_web::page::WriteThrough(written, target);
-      if (code != 0) throw params::IoError(code);
-    });
   }
 
   // Before a folder is opened the window shows its starting state: no start-up read, so the
@@ -117,12 +110,21 @@ class Host {
     bool go = platform_.modalDepth() == 0;
     if (go && program_ && !ended_ && program_->main->ButtonSave->enabled())
       go = platform_.confirmationBox("Exit without saving changes?");
-    if (go && ::chdir(folder.c_str()) != 0) go = false;
+    if (go) go = enterFolder(folder);
     pakmor_web::page::Reply(go ? "{\"started\":true}" : "{\"started\":false}");
     if (!go) return;
     destroy();
     create();
     program_->Start();
+  }
+
+  static bool enterFolder(const std::string& folder) {
+    try {
+      params::CurrentEnv().setCurrentFolder(folder);
+      return true;
+    } catch (const params::IoError&) {
+      return false;
+    }
   }
 
   void answer(const std::string& what) {
@@ -144,8 +146,14 @@ class Host {
 }  // namespace
 
 int main() {
-  ::mkdir(kScratchFolder, 0777);
-  ::chdir(kScratchFolder);
+  static pakmor_web::WebEnv env;
+  params::SetCurrentEnv(&env);
+  try {
+    env.makeFolder(kScratchFolder);
+    env.setCurrentFolder(kScratchFolder);
+  } catch (const params::IoError&) {
+    // Without its scratch folder the page still shows the window; a read reports the error.
+  }
   static Host host;
   host.showInitialWindow();
   host.run();

@@ -1,11 +1,9 @@
 #include "web/web_platform.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 
 #include "forms/window.h"
+#include "params/env.h"
 #include "web/json.h"
 #include "web/page_bridge.h"
 #include "web/web_view.h"
@@ -55,8 +53,8 @@ void WebPlatform::showModal(forms::Window& window) {
 void WebPlatform::showNonModal(forms::Window& window) { page::ShowWindow(window.name(), false); }
 
 std::string WebPlatform::currentDirectory() {
-  char buf[PATH_MAX];
-  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+  const std::string folder = params::CurrentEnv().currentFolder();
+  return folder.empty() ? std::string("/") : folder;
 }
 
 char WebPlatform::decimalSeparator() { return page::DecimalSeparator(); }

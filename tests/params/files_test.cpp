@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "params/atomic_file.h"
+#include "params/env_posix.h"
 #include "params/find_var.h"
 #include "params/io_error.h"
 #include "params/line_reader.h"
@@ -443,23 +445,31 @@ TEST_F(TempDir, AtomicWriteFailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_EQ(Entries(), (Strings{"folder", "protected.dat"}));
 }
 
-// The hook that hands a save on to where the real file lives sees the whole new content before
-// the target changes; its failure keeps the old target and leaves no temporary file.
-TEST_F(TempDir, ReplaceHookSeesTheWholeFileFirstAndItsFailureKeepsTheOld) {
+// An Env that hands a save on to where the real file lives, as the page's does, sees the whole
+// new content before the target changes; its failure keeps the old target and leaves no
+// temporary file.
+TEST_F(TempDir, HandingOnSeesTheWholeFileFirstAndItsFailureKeepsTheOld) {
+  struct HandingOn : PosixEnv {
+    std::function<void(const std::string&, const std::string&)> handOn;
+    void replace(const std::string& from, const std::string& to) override {
+      handOn(from, to);
+      PosixEnv::replace(from, to);
+    }
+  } env;
+  UsingEnv using_(env);
   const std::string path = Make("input.dat", "old");
   std::string seen, target;
-  SetReplaceHook([&](const std::string& written, const std::string& to) {
+  env.handOn = [&](const std::string& written, const std::string& to) {
     seen = Slurp(written);
     target = to;
     EXPECT_EQ(Slurp(path), "old");
-  });
+  };
   WriteWholeFile(path, "new\r\n");
   EXPECT_EQ(seen, "new\r\n");
   EXPECT_EQ(target, path);
   EXPECT_EQ(Slurp(path), "new\r\n");
-  SetReplaceHook([](const std::string&, const std::string&) { throw IoError(101); });
+  env.handOn = [](const std::string&, const std::string&) { throw IoError(101); };
   EXPECT_EQ(MessageOf([&] { WriteWholeFile(path, "newer"); }), "Disk full");
-  SetReplaceHook(nullptr);
   EXPECT_EQ(Slurp(path), "new\r\n");
   EXPECT_EQ(Entries(), Strings{"input.dat"});
 }
@@ -506,43 +516,77 @@ TEST_F(TempDir, OnlyRegularFilesAreReadOrWritten) {
   EXPECT_EQ(Entries(), (Strings{"fifo", "zero"}));
 }
 
-// A pid that surely runs no process: a child that has exited and been reaped.
-pid_t DeadPid() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return pid;
-}
+// A child process that makes a temporary file as a save does, held locked until the test
+// ends: the save of another process, container or host that is still writing.
+class LockingChild {
+ public:
+  explicit LockingChild(const std::string& path) {
+    int ready[2], done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) std::abort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      auto file = SystemEnv().createNewFile(path, true);
+      char c = file ? 'y' : 'n';
+      if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+      ::read(done[0], &c, 1);  // until the parent closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    done_ = done[1];
+    char c = 'n';
+    held_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+  }
+  ~LockingChild() {
+    ::close(done_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool held() const { return held_; }
 
-TEST_F(TempDir, WriterRemovesTheTemporaryFilesOfDeadWritersAndNothingElse) {
-  const std::string dead = std::to_string(DeadPid());
-  const std::string alive = std::to_string(::getppid());
+ private:
+  pid_t pid_ = -1;
+  int done_ = -1;
+  bool held_ = false;
+};
+
+// Whether a temporary is stale is told by its lock, never by the process id in its name: ids
+// repeat across containers and hosts. A locked one stays even when its id names no process
+// here; an unlocked one goes even when its id is of a process that runs.
+TEST_F(TempDir, WriterRemovesTheUnlockedTemporaryFilesOfEarlierWritersAndNothingElse) {
+  const std::string running = std::to_string(::getppid());
+  const std::string gone = "999999999";
   Make("input.dat", "old");
-  const Strings removed = {".input.dat.tmp" + dead + "-0-123456", ".other.dat.tmp" + dead + "-17-5",
-                           ".a.tmp.b.tmp" + dead + "-1-2"};
+  const Strings removed = {".input.dat.tmp" + running + "-0-123456", ".other.dat.tmp" + gone + "-17-5",
+                           ".a.tmp.b.tmp" + gone + "-1-2"};
   const Strings kept = {
-      ".input.dat.tmp" + alive + "-0-1",    // its writer still runs
-      ".input.dat.tmp" + dead + "-0",       // not the whole pattern
-      ".input.dat.tmp" + dead + "-0-1x",
-      ".input.dat.tmp-" + dead + "-0-1",
-      "input.dat.tmp" + dead + "-0-1",      // not hidden
-      ".tmp" + dead + "-0-1",               // no target name
-      ".input.dat.tmp" + dead + "-0-1.bak",
+      ".input.dat.tmp" + gone + "-0",  // not the whole pattern
+      ".input.dat.tmp" + gone + "-0-1x",
+      ".input.dat.tmp-" + gone + "-0-1",
+      "input.dat.tmp" + gone + "-0-1",  // not hidden
+      ".tmp" + gone + "-0-1",           // no target name
+      ".input.dat.tmp" + gone + "-0-1.bak",
       ".notes.txt",
   };
   for (const std::string& name : removed) Make(name, "left by a killed save");
   for (const std::string& name : kept) Make(name, "not ours");
   // Of our pattern, but a folder and a link: only regular files are ever removed.
-  ASSERT_EQ(::mkdir(Path(".dir.dat.tmp" + dead + "-0-1").c_str(), 0755), 0);
-  ASSERT_EQ(::symlink("input.dat", Path(".link.dat.tmp" + dead + "-0-1").c_str()), 0);
+  ASSERT_EQ(::mkdir(Path(".dir.dat.tmp" + gone + "-0-1").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("input.dat", Path(".link.dat.tmp" + gone + "-0-1").c_str()), 0);
+  const std::string writing = ".input.dat.tmp" + gone + "-3-4";
+  LockingChild other(Path(writing));
+  ASSERT_TRUE(other.held());
 
   WriteWholeFile(Path("input.dat"), "new");
 
   Strings expected = kept;
   expected.push_back("input.dat");
-  expected.push_back(".dir.dat.tmp" + dead + "-0-1");
-  expected.push_back(".link.dat.tmp" + dead + "-0-1");
+  expected.push_back(".dir.dat.tmp" + gone + "-0-1");
+  expected.push_back(".link.dat.tmp" + gone + "-0-1");
+  expected.push_back(writing);
   Strings now = Entries();
   std::sort(now.begin(), now.end());
   std::sort(expected.begin(), expected.end());
