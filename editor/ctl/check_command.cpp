@@ -1,7 +1,11 @@
 // pakmorctl check: what the editor would say about a scenario file, and what it cannot see: the
 // files and folders the scenario names.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -54,6 +58,31 @@ fs::path FolderOf(const fs::path& fileFolder, const std::string& dir) {
   return d.is_absolute() ? d : fileFolder / d;
 }
 
+#ifdef _WIN32
+// Windows has no search permission on folders: a folder is writable when a file may be made in it.
+bool CheckFolder(Findings& findings, std::string_view key, const fs::path& folder, bool writable) {
+  const std::string where = std::string(key) + ": " + Shown(folder) + ": ";
+  const std::u8string bytes = folder.generic_u8string();
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    findings.add(where + "no such folder");
+    return false;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    findings.add(where + "not a folder");
+    return false;
+  }
+  const std::wstring probe = (folder / ".pakmorctl-check.tmp").wstring();
+  const HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  if (writable && h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+    findings.add(where + "the folder is not writable");
+    return false;
+  }
+  return true;
+}
+#else
 bool CheckFolder(Findings& findings, std::string_view key, const fs::path& folder, bool writable) {
   struct stat st;
   const std::string where = std::string(key) + ": " + Shown(folder) + ": ";
@@ -71,6 +100,7 @@ bool CheckFolder(Findings& findings, std::string_view key, const fs::path& folde
   }
   return true;
 }
+#endif
 
 // Opens the file as the editor opens one (a regular file, without waiting); its first line, or
 // nothing when it cannot be read or is empty.

@@ -10,6 +10,12 @@
 #include "ctl/commands.h"
 #include "ctl/failure.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr std::array kCommands{&ctl::kShowCommand, &ctl::kSetCommand, &ctl::kCheckCommand, &ctl::kSweepCommand};
@@ -53,8 +59,8 @@ int RunAndReport(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int status = RunAndReport(std::vector<std::string>(argv + 1, argv + argc));
+static int RunProgram(const std::vector<std::string>& arguments) {
+  const int status = RunAndReport(arguments);
   // What did not reach standard output (a full disk, say) is a failure, not a success.
   if (!(std::cout << std::flush)) {
     std::cerr << "pakmorctl: cannot write standard output\n";
@@ -62,3 +68,22 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+
+#ifdef _WIN32
+// The same bytes as on Linux: the arguments as UTF-8, the output without CR before each LF.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string a(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, a.data(), n, nullptr, nullptr);
+    arguments.push_back(std::move(a));
+  }
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  ::SetConsoleOutputCP(CP_UTF8);
+  return RunProgram(arguments);
+}
+#else
+int main(int argc, char** argv) { return RunProgram(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

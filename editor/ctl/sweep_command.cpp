@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <iostream>
@@ -135,10 +136,21 @@ std::string ReadWhole(const std::string& path) {
 class StagingFolder {
  public:
   StagingFolder() {
+#ifdef _WIN32
+    // A new folder of a name nobody has taken.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const fs::path candidate = fs::temp_directory_path() / ("pakmorctl-sweep-" + std::to_string(random()));
+      std::error_code ec;
+      if (fs::create_directory(candidate, ec)) path_ = candidate;
+    }
+    if (path_.empty()) throw Failure{"cannot make a temporary folder in " + fs::temp_directory_path().string()};
+#else
     std::string pattern = (fs::temp_directory_path() / "pakmorctl-sweep-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
       throw Failure{"cannot make a temporary folder in " + fs::temp_directory_path().string()};
     path_ = pattern;
+#endif
   }
   ~StagingFolder() {
     std::error_code ec;

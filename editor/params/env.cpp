@@ -11,6 +11,35 @@ Env& CurrentEnv() { return g_env ? *g_env : SystemEnv(); }
 
 void SetCurrentEnv(Env* env) { g_env = env; }
 
+#ifdef _WIN32
+// A path from Windows may use either separator; the editor's form has '/' ("C:/x/y"), and a
+// drive's root keeps its separator ("C:/").
+std::string FullPath(const std::string& path, Env& env) {
+  auto u8 = [](std::string s) {
+    for (char& c : s)
+      if (c == '\\') c = '/';
+    return std::filesystem::path(std::u8string(s.begin(), s.end()));
+  };
+  std::filesystem::path p = u8(path);
+  if (!p.is_absolute()) p = u8(env.currentFolder()) / p;
+  const std::u8string normal = p.lexically_normal().generic_u8string();
+  std::string s(normal.begin(), normal.end());
+  while (s.size() > 1 && s.back() == '/' && !(s.size() == 3 && s[1] == ':')) s.pop_back();
+  return s;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  if (slash == 2 && path[1] == ':') return path.substr(0, 3);
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+#else
 std::string FullPath(const std::string& path, Env& env) {
   std::filesystem::path p(path);
   if (!p.is_absolute()) p = std::filesystem::path(env.currentFolder()) / p;
@@ -25,9 +54,11 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+
 std::string NameOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+#endif
 
 }  // namespace params

@@ -130,9 +130,15 @@ struct Rounded {
 Rounded Round15(long double value) {
   // Sixteen digits truncated toward zero decide the rounding exactly: the
   // dropped rest is at least half a unit of the 15th digit exactly when the
-  // 16th digit is 5 or more. glibc's printf honours the rounding mode.
+  // 16th digit is 5 or more. glibc's printf honours the rounding mode; MinGW's does not, so
+  // Windows takes the digits from the software model, as WebAssembly does.
   char buf[64];
-  if constexpr (extended_model::kNative) {
+#ifdef _WIN32
+  constexpr bool kPrintfRounds = false;
+#else
+  constexpr bool kPrintfRounds = extended_model::kNative;
+#endif
+  if constexpr (kPrintfRounds) {
     int saved = std::fegetround();
     std::fesetround(FE_TOWARDZERO);
     std::snprintf(buf, sizeof buf, "%.15Le", std::fabs(value));

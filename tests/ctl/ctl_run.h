@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,6 +83,17 @@ struct Outcome {
   Folder folder;
 };
 
+// The program under test: this build's, or the one PAKMORCTL_BIN names, started through
+// PAKMORCTL_RUNNER when that is set (the Windows build under Wine).
+inline const char* Runner() {
+  const char* r = std::getenv("PAKMORCTL_RUNNER");
+  return r && *r ? r : nullptr;
+}
+inline const char* Binary() {
+  const char* b = std::getenv("PAKMORCTL_BIN");
+  return b && *b ? b : PAKMORCTL;
+}
+
 // Runs the program with arguments in a folder laid out from `in`; standard output goes to
 // stdoutTo instead when it is given (then `out` stays empty).
 inline Outcome RunCtl(const std::vector<std::string>& arguments, const Folder& in, const char* stdoutTo = nullptr) {
@@ -93,10 +105,12 @@ inline Outcome RunCtl(const std::vector<std::string>& arguments, const Folder& i
     if (::chdir(scratch.work().c_str()) != 0) ::_exit(126);
     ::dup2(::open(stdoutTo ? stdoutTo : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::vector<char*> argv{const_cast<char*>(PAKMORCTL)};
+    std::vector<char*> argv;
+    if (const char* runner = Runner()) argv.push_back(const_cast<char*>(runner));
+    argv.push_back(const_cast<char*>(Binary()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(PAKMORCTL, argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int wstatus = 0;

@@ -136,6 +136,9 @@ TEST_F(ExtendedModel, ReadingANumberAgreesWithTheCLibrary) {
 }
 
 TEST_F(ExtendedModel, TruncatedDigitsAgreeWithThePrintf) {
+#ifdef _WIN32
+  GTEST_SKIP() << "MinGW's printf ignores the rounding mode, so Windows shows numbers through the model";
+#endif
   Values values(4);
   for (int i = 0; i < 6000; ++i) {
     const long double v = std::fabs(i % 2 ? values.Next(-16445, 16383) : values.Next(-60, 60));
@@ -155,6 +158,9 @@ TEST_F(ExtendedModel, TruncatedDigitsAgreeWithThePrintf) {
 std::string Shown(long double v) { return FloatToStr(v, '.') + " / " + WriteReal(v); }
 
 TEST_F(ExtendedModel, PowersShowTheSameDigits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the reference here is glibc's logarithm and exponential; MinGW's differ, and Windows uses the model";
+#endif
   // A cooling factor from a final temperature, e^(ln(ratio) / n), as the schedule computes it.
   Values values(5);
   int differentBits = 0;
