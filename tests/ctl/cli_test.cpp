@@ -2,6 +2,8 @@
 // status and every file of the folder afterwards, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -406,17 +408,30 @@ std::vector<Case> SweepCases() {
 
 class Cli : public ::testing::TestWithParam<Case> {};
 
+// The Windows build (run through PAKMORCTL_RUNNER) writes its paths with '\\', in what it
+// prints and in the folders a sweep rebases; both sides are compared with one separator there.
+std::string Separated(std::string text) {
+  if (Runner()) std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
 TEST_P(Cli, Runs) {
   const Case& c = GetParam();
+  if (Runner())
+    for (const auto& [path, bytes] : c.in)
+      if (path.back() == '|') GTEST_SKIP() << "Windows has no FIFOs";
   const Outcome got = RunCtl(c.arguments, c.in);
   EXPECT_EQ(got.status, c.status);
-  EXPECT_EQ(got.out, c.out);
+  EXPECT_EQ(Separated(got.out), Separated(c.out));
   // A usage failure's text is the command's usage: only its first line is pinned where none is given.
   if (c.status == 2 && c.err.empty())
     EXPECT_EQ(got.err.rfind("pakmorctl: ", 0), 0u) << got.err;
   else
-    EXPECT_EQ(got.err, c.err);
-  EXPECT_EQ(got.folder, With(c.in, c.changed));
+    EXPECT_EQ(Separated(got.err), Separated(c.err));
+  Folder written = got.folder, expected = With(c.in, c.changed);
+  for (Folder* f : {&written, &expected})
+    for (auto& [path, bytes] : *f) bytes = Separated(bytes);
+  EXPECT_EQ(written, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Show, Cli, ::testing::ValuesIn(ShowCases()), [](const auto& i) { return i.param.name; });
