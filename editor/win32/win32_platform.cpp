@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "forms/window.h"
+#include "params/env.h"
+#include "params/env_windows.h"
 #include "win32/win32_text.h"
 #include "win32/window_view.h"
 
@@ -98,7 +100,7 @@ std::optional<std::string> Win32Platform::runFileDialog(const forms::FileDialogR
   const BOOL chosen =
       request.mode == forms::FileDialogRequest::Mode::Save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn);
   if (!chosen) return std::nullopt;
-  return Utf8(file.data());
+  return params::EditorPath(file.data());
 }
 
 void Win32Platform::showModal(forms::Window& window) {
@@ -111,18 +113,8 @@ void Win32Platform::showNonModal(forms::Window& window) {
   if (WindowView* view = viewFor(window)) view->showNonModal();
 }
 
-std::string Win32Platform::currentDirectory() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (n == 0) return std::string();
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return Utf8(buffer);
-    }
-    buffer.resize(n);
-  }
-}
+// In the editor's form of a path ("C:/x/y"), as the file layer gives it.
+std::string Win32Platform::currentDirectory() { return params::CurrentEnv().currentFolder(); }
 
 char Win32Platform::decimalSeparator() {
   wchar_t point[8] = {};
