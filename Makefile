@@ -16,7 +16,8 @@ asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
-# zorbel for 64-bit Windows, cross-built with MinGW-w64: build/windows/zorbel.exe (one file).
+# The programs for 64-bit Windows, cross-built with MinGW-w64: build/windows/Pakmor.exe,
+# pakmorctl.exe and zorbel.exe (one file each), and the editor's suites for Wine.
 windows: setup
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
@@ -60,7 +61,7 @@ bench: build web
 install: build
 	cmake --install build/release --prefix $(PREFIX)
 
-# The .deb of the programs and the Windows zip of zorbel, in build/.
+# The .deb of the programs and the Windows zip of the three, in build/.
 package: build web windows
 	cd build/release && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX=$(CURDIR)/build
 	@cmake --build --preset windows --target windows_zip
