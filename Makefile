@@ -55,8 +55,8 @@ test: build asan fuzz-build web windows
 	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
 
 # The native figures, then the browser page's beside them on the same data and processors.
-bench: build web
-	@bench/run; status=$$?; bench/web-page || status=1; exit $$status
+bench: build web windows
+	@bench/run; status=$$?; bench/web-page || status=1; bench/windows-start || status=1; exit $$status
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)
