@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "params/env.h"
+
 namespace ctl {
 namespace {
 
@@ -12,7 +14,7 @@ int ItemOf(FileStyle style) { return style == FileStyle::Traditional ? 0 : 1; }
 Scenario::Scenario(ConsolePlatform::Sink sink) : platform_(std::move(sink)), program_(platform_) {}
 
 bool Scenario::Read(const std::string& file, FileStyle style) {
-  const std::filesystem::path path = std::filesystem::absolute(file);
+  const std::filesystem::path path = params::AbsolutePath(file);
   platform_.cwd = path.parent_path().string();
   window().startFile = path.string();
   // The style is chosen before the window opens, as it stands at start: no warning box.
@@ -44,7 +46,7 @@ bool Scenario::Save(const std::string& out, FileStyle style) {
   if (out.empty()) {
     w.ButtonSave->userClick();
   } else {
-    platform_.fileChoices.push_back(std::filesystem::absolute(out).string());
+    platform_.fileChoices.push_back(params::AbsolutePath(out));
     w.ButtonSaveAs->userClick();
   }
   platform_.fileChoices.clear();

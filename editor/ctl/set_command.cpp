@@ -5,6 +5,7 @@
 #include "ctl/commands.h"
 #include "ctl/editing.h"
 #include "ctl/failure.h"
+#include "params/atomic_file.h"
 
 namespace ctl {
 namespace {
@@ -51,11 +52,13 @@ int Set(std::span<const std::string> arguments) {
   const FileStyle writeStyle = args.has("--write-traditional") ? FileStyle::Traditional : FileStyle::Freeform;
   CheckAssignments(assignments, writeStyle);
 
+  const std::string out = args.value("-o");
+  // From the read to the replace: a second set of the file waits for this one.
+  const params::ChangeLock lock(out.empty() ? args.operands[0] : out);
   Scenario scenario([](const std::string& line) { std::cerr << line << '\n'; });
   ReadOrFail(scenario, args.operands[0], readStyle);
   for (const std::string& line : WarningLines(scenario)) std::cerr << line << '\n';
   ApplyAll(scenario, assignments, writeStyle);
-  const std::string out = args.value("-o");
   SaveOrFail(scenario, out, writeStyle, out.empty() ? args.operands[0] : out);
   return 0;
 }

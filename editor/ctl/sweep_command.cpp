@@ -217,6 +217,8 @@ int SweepCommand(std::span<const std::string> arguments) {
     RefuseIfNoRegularFile(dir / "sweep.csv");
   }
 
+  // The template holds still while it is read once per combination.
+  const params::ChangeLock lock(file);
   // The read's messages are told once, not once per combination.
   {
     Scenario first([](const std::string& line) { std::cerr << line << '\n'; });

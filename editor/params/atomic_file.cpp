@@ -96,13 +96,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Env& env) : env_(env
     temp_ = TempName(env_, target_);
     file_ = env_.createNewFile(temp_, true);
   }
-  try {
-    if (exists) file_->keepLike(info);
-  } catch (...) {
-    discard();
-    done_ = true;
-    throw;
-  }
+  if (exists) guarded([&] { file_->keepLike(info); });
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -156,6 +150,31 @@ void AtomicFileWriter::discard() noexcept {
     temp_.clear();
   }
   buffer_.clear();
+}
+
+namespace {
+
+std::string SecondsText(std::chrono::milliseconds wait) {
+  const long long ms = wait.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + (ms == 1000 ? " second" : " seconds");
+}
+
+}  // namespace
+
+ChangeLock::ChangeLock(const std::string& path, std::chrono::milliseconds wait, Env& env) {
+  if (path.empty()) return;  // names no file: the save refuses it
+  const std::string target = FollowLinks(env, path);
+  const std::string lockPath = FolderOf(target) + "/." + NameOf(target) + ".lock";
+  lock_ = env.lockFile(lockPath, wait);
+  if (!lock_)
+    throw Error(path + " is being changed by another program (its lock " + lockPath + " was held for " +
+                SecondsText(wait) + "); nothing was written");
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {

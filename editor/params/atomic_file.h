@@ -1,5 +1,8 @@
 #pragma once
-
+// How the editor writes a file: whole or not at all, through a temporary file renamed over the
+// target, so that a full disk or a killed save never leaves half a parameter file; and the lock
+// that keeps two changes of one file from losing one.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,5 +50,21 @@ class AtomicFileWriter {
 };
 
 void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// How long a change waits for another change of the same file.
+inline constexpr std::chrono::milliseconds kChangeWait{10000};
+
+// Held from the read of a file to the replace of its changed content, so that two changes of
+// one file at once cannot lose one: the lock of a file beside the one that finally holds the
+// content (".NAME.lock"), which the replace leaves alone. Waits up to wait for another change to
+// end, then throws Error ("FILE is being changed by another program (its lock LOCK was held
+// for 10 seconds); nothing was written").
+class ChangeLock {
+ public:
+  explicit ChangeLock(const std::string& path, std::chrono::milliseconds wait = kChangeWait, Env& env = CurrentEnv());
+
+ private:
+  std::unique_ptr<FileLock> lock_;
+};
 
 }  // namespace params

@@ -1,5 +1,7 @@
 #pragma once
-
+// The codes the parameter file keeps for the window's lists and boxes (the items of the four
+// combo boxes, the run mode of its three boxes, the save codes of the output boxes) and the
+// defaults written for empty boxes, in one place for the reader, the writer and every front end.
 #include <array>
 #include <string>
 #include <string_view>

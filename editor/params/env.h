@@ -99,8 +99,10 @@ class Env {
   virtual std::string currentFolder() = 0;
   virtual void setCurrentFolder(const std::string& folder) = 0;
 
-  // An exclusive lock on the file at path (made when missing, left in place), waiting up to
-  // wait for another holder to let go; null when it does not.
+  // An exclusive lock on the file at path, waiting up to wait for another holder to let go;
+  // null when it does not. The file is made for the lock and removed, while still held, when
+  // the lock is let go, so a folder keeps no trace of it. Where no file can be made (a folder
+  // that takes none) no other process can hold one either: the lock holds nothing.
   virtual std::unique_ptr<FileLock> lockFile(const std::string& path, std::chrono::milliseconds wait) = 0;
 
   // A number that tells this process's temporary files apart from another's in one folder.
@@ -126,8 +128,10 @@ class UsingEnv {
   Env* previous_;
 };
 
-// path made absolute from env's current folder, "." and ".." resolved by name, without a
-// trailing separator (the root keeps its "/").
+// path made absolute from env's current folder, as it is written.
+std::string AbsolutePath(const std::string& path, Env& env = CurrentEnv());
+// The same with "." and ".." resolved by name, without a trailing separator (the root keeps
+// its "/").
 std::string FullPath(const std::string& path, Env& env = CurrentEnv());
 
 // The folder of a path ("." for a bare name, "/" for the root's files) and its last name.

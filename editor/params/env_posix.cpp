@@ -93,15 +93,29 @@ class PosixWritableFile : public WritableFile {
 };
 
 // flock's lock belongs to the open file, not to the process: it holds across PID namespaces,
-// and on a shared folder the file system passes it to the server.
+// and on a shared folder the file system passes it to the server (NFS as a lock of the whole
+// file, which takes a descriptor open for writing).
 bool TryLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
+// For writing where we may, else for reading, which a local lock is content with.
+int OpenToLock(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDWR | flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
+  return ::open(path.c_str(), O_RDONLY | flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+// Removes its file while the lock is still held: a process that opened the name before and
+// takes the lock next finds the name gone and starts again with the next file of the name.
 class PosixFileLock : public FileLock {
  public:
-  explicit PosixFileLock(int fd) : fd_(fd) {}
+  PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFileLock() override {
+    if (fd_.get() >= 0) ::unlink(path_.c_str());
+  }
 
  private:
   Descriptor fd_;
+  std::string path_;
 };
 
 FileInfo StatWith(int (*call)(const char*, struct stat*), const std::string& path) {
@@ -162,7 +176,7 @@ void PosixEnv::remove(const std::string& path) {
 }
 
 bool PosixEnv::removeIfUnlocked(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenToLock(path, 0);
   if (fd < 0) return false;
   Descriptor held(fd);
   struct stat st, named;
@@ -239,13 +253,21 @@ void PosixEnv::setCurrentFolder(const std::string& folder) {
 }
 
 std::unique_ptr<FileLock> PosixEnv::lockFile(const std::string& path, std::chrono::milliseconds wait) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowIoError(errno, path);
-  auto lock = std::make_unique<PosixFileLock>(fd);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (TryLock(fd)) return lock;
-    if (errno != EWOULDBLOCK && errno != EINTR) return lock;  // a file system without locks
+    const int fd = OpenToLock(path, O_CREAT);
+    if (fd < 0) return std::make_unique<PosixFileLock>(-1, path);
+    if (TryLock(fd)) {
+      struct stat mine, named;
+      if (::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(mine, named))
+        return std::make_unique<PosixFileLock>(fd, path);
+      // The holder before us removed the name: the lock that counts is on the next file.
+      ::close(fd);
+      continue;
+    }
+    // A file system without locks: a lock nobody else can take either.
+    if (errno != EWOULDBLOCK && errno != EINTR) return std::make_unique<PosixFileLock>(fd, path);
+    ::close(fd);
     if (std::chrono::steady_clock::now() >= deadline) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -256,12 +278,8 @@ unsigned long PosixEnv::processTag() { return static_cast<unsigned long>(::getpi
 namespace {
 
 bool FolderExists(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string(".")
-                             : slash == 0               ? std::string("/")
-                                                        : path.substr(0, slash);
   struct stat st;
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace

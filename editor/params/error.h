@@ -1,5 +1,5 @@
 #pragma once
-
+// The one exception type of the editor's failures; its text is what the error box shows.
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #pragma once
-
+// The annealing schedule's arithmetic (cooling factor, temperatures) in extended precision with
+// the editor's floating point errors, so that every build gives the same values and messages.
 namespace params {
 
 // Extended-precision (x86-64 long double, 64-bit mantissa) arithmetic of the

@@ -1,5 +1,6 @@
 #pragma once
-
+// The freeform file's lookups: a keyword's value wherever its line stands, and the notes that
+// follow the last parameter.
 #include <functional>
 #include <optional>
 #include <string>

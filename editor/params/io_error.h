@@ -1,5 +1,6 @@
 #pragma once
-
+// The editor's file error codes and their messages (2 "File not found", 101 "Disk full", ...),
+// which every file failure is reported by, and the POSIX mapping onto them.
 #include <string>
 
 #include "params/error.h"

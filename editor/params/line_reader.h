@@ -1,5 +1,6 @@
 #pragma once
-
+// Reading a parameter file: bytes and lines as the editor takes them (CR LF, lone CR or lone
+// LF, a Ctrl-Z ending the file), in as few reads as the file's size allows.
 #include <cstddef>
 #include <memory>
 #include <string>

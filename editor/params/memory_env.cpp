@@ -17,7 +17,7 @@ constexpr int kNotFound = 2, kInvalidName = 3, kAccessDenied = 5, kDiskFull = 10
 class MemoryFile : public SequentialFile, public WritableFile {
  public:
   MemoryFile(MemoryEnv& env, std::shared_ptr<MemoryEnv::Node> node, std::string path, bool locked)
-      : env_(env), node_(std::move(node)), path_(std::move(path)), locked_(locked) {
+      : env_(env), node_(std::move(node)), path_(env.beforeStep ? std::move(path) : std::string()), locked_(locked) {
     ++env_.openFiles_;
     if (locked_) ++node_->locks;
   }
@@ -55,7 +55,7 @@ class MemoryFile : public SequentialFile, public WritableFile {
  private:
   MemoryEnv& env_;
   std::shared_ptr<MemoryEnv::Node> node_;
-  std::string path_;
+  std::string path_;  // for beforeStep alone: a copy per open costs the fuzz targets time
   bool locked_;
   std::size_t offset_ = 0;
   std::uint64_t size_ = 0;
@@ -63,17 +63,39 @@ class MemoryFile : public SequentialFile, public WritableFile {
 
 namespace {
 
+// Removes its file when let go, as the system's lock does.
 class MemoryLock : public FileLock {
  public:
-  explicit MemoryLock(std::shared_ptr<MemoryEnv::Node> node) : node_(std::move(node)) { ++node_->locks; }
-  ~MemoryLock() override { --node_->locks; }
+  MemoryLock(std::map<std::string, std::shared_ptr<MemoryEnv::Node>, std::less<>>& nodes, std::string path)
+      : nodes_(nodes), path_(std::move(path)), node_(nodes_.at(path_)) {
+    ++node_->locks;
+  }
+  ~MemoryLock() override {
+    --node_->locks;
+    if (const auto it = nodes_.find(path_); it != nodes_.end() && it->second == node_) nodes_.erase(it);
+  }
 
  private:
+  std::map<std::string, std::shared_ptr<MemoryEnv::Node>, std::less<>>& nodes_;
+  std::string path_;
   std::shared_ptr<MemoryEnv::Node> node_;
 };
 
+// An absolute path without ".", ".." or repeated separators: most paths, taken as they are.
+bool IsNormal(std::string_view path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  if (path.back() == '/') return false;
+  for (std::size_t at = path.find('/'); at != std::string_view::npos; at = path.find('/', at + 1)) {
+    const std::string_view part = path.substr(at + 1, path.find('/', at + 1) - at - 1);
+    if (part.empty() || part == "." || part == "..") return false;
+  }
+  return true;
+}
+
 // Resolves ".", ".." and repeated separators by name.
 std::string Normal(const std::string& path) {
+  if (IsNormal(path)) return path;
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -267,12 +289,12 @@ std::unique_ptr<FileLock> MemoryEnv::lockFile(const std::string& path, std::chro
   auto node = find(p);
   if (!node) {
     const auto folder = find(Parent(p));
-    if (!folder || !folder->folder) missing(p);
+    if (!folder || !folder->folder) return std::make_unique<FileLock>();  // no file, no other holder
     node = nodes_[p] = std::make_shared<Node>();
   }
   // One thread holds every lock here: waiting would only wait on ourselves.
   if (node->locks > 0) return nullptr;
-  return std::make_unique<MemoryLock>(node);
+  return std::make_unique<MemoryLock>(nodes_, p);
 }
 
 }  // namespace params

@@ -1,5 +1,6 @@
 #pragma once
-
+// The editor's number texts: reading integers and reals as the edit boxes take them and writing
+// them as the boxes and the file show them, the same in every locale and on every platform.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-
+// The text fields' rules: their widths, cutting without splitting a UTF-8 character, the trim
+// of control characters, and the keyword match of a line (compstr).
 #include <cstddef>
 #include <string>
 #include <string_view>

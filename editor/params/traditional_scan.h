@@ -1,5 +1,6 @@
 #pragma once
-
+// Reading the traditional file, one value per line in a fixed order: numbers as tokens, texts
+// as the rest of their line.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
