@@ -155,13 +155,24 @@ class WindowsWritableFile : public WritableFile {
   std::string path_;
 };
 
+// Removes its file when let go, while still holding it: the next holder opens a new file.
 class WindowsFileLock : public FileLock {
  public:
   explicit WindowsFileLock(HANDLE h) : h_(h) {}
+  ~WindowsFileLock() override {
+    if (!h_.valid()) return;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    ::SetFileInformationByHandle(h_.get(), FileDispositionInfo, &disposition, sizeof disposition);
+  }
 
  private:
   Handle h_;
 };
+
+bool DeletePending(HANDLE h) {
+  FILE_STANDARD_INFO standard{};
+  return ::GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) && standard.DeletePending;
+}
 
 }  // namespace
 
@@ -242,10 +253,7 @@ std::unique_ptr<WritableFile> WindowsEnv::createNewFile(const std::string& path,
   if (!locked) return file;
   // Between the creation and the lock another save may take the new file for a stale one: it
   // then holds the lock, or has marked the file for deletion. Either way the name is lost.
-  if (!TryLock(raw)) return nullptr;
-  FILE_STANDARD_INFO standard{};
-  if (::GetFileInformationByHandleEx(raw, FileStandardInfo, &standard, sizeof standard) && standard.DeletePending)
-    return nullptr;
+  if (!TryLock(raw) || DeletePending(raw)) return nullptr;
   return file;
 }
 
@@ -348,13 +356,24 @@ void WindowsEnv::setCurrentFolder(const std::string& folder) {
 }
 
 std::unique_ptr<FileLock> WindowsEnv::lockFile(const std::string& path, std::chrono::milliseconds wait) {
-  HANDLE raw = Open(path, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_ALWAYS);
-  if (raw == INVALID_HANDLE_VALUE) ThrowWindowsError(::GetLastError(), path);
-  auto lock = std::make_unique<WindowsFileLock>(raw);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (TryLock(raw)) return lock;
-    if (::GetLastError() != ERROR_LOCK_VIOLATION && ::GetLastError() != ERROR_IO_PENDING) return lock;
+    HANDLE raw = Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
+    if (raw == INVALID_HANDLE_VALUE) {
+      // A file the last holder is removing refuses every open until it is gone; a folder that
+      // takes no file refuses for ever, and then no other process can hold one either.
+      if (::GetLastError() == ERROR_ACCESS_DENIED && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      return std::make_unique<WindowsFileLock>(INVALID_HANDLE_VALUE);
+    }
+    if (TryLock(raw)) {
+      if (!DeletePending(raw)) return std::make_unique<WindowsFileLock>(raw);
+      ::CloseHandle(raw);  // the holder before us let go of this file: the lock is on the next one
+      continue;
+    }
+    ::CloseHandle(raw);
     if (std::chrono::steady_clock::now() >= deadline) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,20 @@ namespace {
 namespace fs = std::filesystem;
 using params::IoError;
 
+// std::filesystem does not reach below MAX_PATH here; the layer's own calls do.
+void RemoveTree(params::Env& env, const std::string& path) {
+  try {
+    for (const params::FolderEntry& e : env.listFolder(path)) {
+      if (e.folder)
+        RemoveTree(env, path + "/" + e.name);
+      else
+        env.remove(path + "/" + e.name);
+    }
+  } catch (const IoError&) {
+  }
+  ::RemoveDirectoryW(params::SystemPath(path).c_str());
+}
+
 class WindowsEnv : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,13 +42,10 @@ class WindowsEnv : public ::testing::Test {
     root = (fs::temp_directory_path() /
             ("pakmor_env_" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(n++)))
                .generic_string();
-    fs::remove_all(params::SystemPath(root));
+    RemoveTree(env, root);
     env.makeFolder(root);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(params::SystemPath(root), ec);
-  }
+  void TearDown() override { RemoveTree(env, root); }
   std::string read(const std::string& path) {
     auto file = env.openForReading(path);
     std::string bytes(file->size(), '\0');
@@ -138,6 +150,17 @@ TEST_F(WindowsEnv, ADeadSavesTemporaryGoesAndALiveOnesStays) {
   EXPECT_EQ(env.stat(live).kind, params::FileKind::Regular) << "held locked by a save still writing";
   held.reset();
   EXPECT_TRUE(env.removeIfUnlocked(live));
+}
+
+TEST_F(WindowsEnv, ALockIsHeldByOneAndLeavesNoFileBehind) {
+  const std::string path = root + "/.input.dat.lock";
+  auto first = env.lockFile(path, std::chrono::milliseconds(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(env.lockFile(path, std::chrono::milliseconds(50)), nullptr) << "held by the first";
+  first.reset();
+  EXPECT_EQ(env.stat(path).kind, params::FileKind::Missing);
+  auto again = env.lockFile(path, std::chrono::milliseconds(0));
+  EXPECT_NE(again, nullptr);
 }
 
 }  // namespace
