@@ -435,6 +435,36 @@ TEST_F(Windows, ABadNumberOnSaveShowsTheErrorBoxAndWritesNothing) {
   EXPECT_EQ(ReadFile(dir / "input.dat"), before);
 }
 
+TEST_F(Windows, TheSavesChecksShowEachFindingThenTheCount) {
+  start();
+  Click(h(m().Edit3));
+  settle(50);
+  Press({VK_HOME});
+  Type("-");  // Boundary Modifier -1
+  settle();
+  ModalDriver driver;
+  driver.then(PressStep(IDOK)).then(PressStep(IDOK));
+  Click(h(m().ButtonSave));
+  ASSERT_TRUE(pump([&] { return driver.allStepsRan() && driver.seen.size() == 2 && ::IsWindowEnabled(mainView->hwnd()); }));
+  EXPECT_EQ(driver.seen[0].text, "Boundary modifier must be greater than or equal to 0");
+  EXPECT_EQ(driver.seen[1].text, "1 errors must be corrected before saving.");
+  for (const SeenBox& box : driver.seen) EXPECT_EQ(box.title, "Pakmor");
+}
+
+TEST_F(Windows, AFileBrowsePicksANameThroughTheSystemsDialog) {
+  start();
+  showPage(m().TabSheet6);
+  ModalDriver driver;
+  // A file outside the input folder: the name is taken, and a warning says so.
+  driver.then(SaveAsStep(dir / "species.dat")).then(PressStep(IDOK));
+  Click(h(m().Button6));
+  ASSERT_TRUE(pump([&] { return m().Edit12->text() == "species.dat" && driver.allStepsRan(); }));
+  ASSERT_TRUE(pump([&] { return driver.seen.size() == 2 && ::IsWindowEnabled(mainView->hwnd()); }));
+  EXPECT_EQ(driver.seen[1].text, "Warning: This file is not in the current input directory.");
+  EXPECT_EQ(TextOf(h(m().Edit12)), "species.dat");
+  EXPECT_TRUE(::IsWindowEnabled(h(m().ButtonSave)));
+}
+
 TEST_F(Windows, ExitAsksWithUnsavedChangesAndNoKeepsTheWindow) {
   start();
   typeInto(m().Edit11, "1");
