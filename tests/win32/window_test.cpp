@@ -289,7 +289,9 @@ void ExpectAtModelPlace(const WindowView& view, const forms::Control& c) {
     case Kind::Window: {
       RECT client;
       ::GetClientRect(hwnd, &client);
-      const forms::Rect inside = forms::ScaledRect(view.model().clientBounds(), view.scale());
+      // The inside's size, scaled as a size (its screen place is the window manager's).
+      const forms::Rect model = view.model().clientBounds();
+      const forms::Rect inside = forms::ScaledRect({0, 0, model.width, model.height}, view.scale());
       EXPECT_EQ(client.right, inside.width);
       EXPECT_EQ(client.bottom, inside.height);
       break;
@@ -445,7 +447,8 @@ TEST_F(Windows, TheSavesChecksShowEachFindingThenTheCount) {
   ModalDriver driver;
   driver.then(PressStep(IDOK)).then(PressStep(IDOK));
   Click(h(m().ButtonSave));
-  ASSERT_TRUE(pump([&] { return driver.allStepsRan() && driver.seen.size() == 2 && ::IsWindowEnabled(mainView->hwnd()); }));
+  ASSERT_TRUE(
+      pump([&] { return driver.allStepsRan() && driver.seen.size() == 2 && ::IsWindowEnabled(mainView->hwnd()); }));
   EXPECT_EQ(driver.seen[0].text, "Boundary modifier must be greater than or equal to 0");
   EXPECT_EQ(driver.seen[1].text, "1 errors must be corrected before saving.");
   for (const SeenBox& box : driver.seen) EXPECT_EQ(box.title, "Pakmor");
