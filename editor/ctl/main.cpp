@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "params/env_windows.h"
 #endif
 
 namespace {
@@ -73,12 +75,7 @@ static int RunProgram(const std::vector<std::string>& arguments) {
 // The same bytes as on Linux: the arguments as UTF-8, the output without CR before each LF.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string a(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, a.data(), n, nullptr, nullptr);
-    arguments.push_back(std::move(a));
-  }
+  for (int i = 1; i < argc; ++i) arguments.push_back(params::Utf8(argv[i]));
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   ::SetConsoleOutputCP(CP_UTF8);

@@ -28,6 +28,10 @@ class WindowsEnv : public Env {
   unsigned long processTag() override;
 };
 
+// UTF-8 to UTF-16 and back; bytes that are no UTF-8 become the replacement character.
+std::wstring Utf16(const std::string& utf8);
+std::string Utf8(const std::wstring& utf16);
+
 // The system's form of a path: UTF-16, '\' between folders, "\\?\" in front of a full path
 // of MAX_PATH characters or more.
 std::wstring SystemPath(const std::string& path);

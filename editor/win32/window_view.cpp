@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <exception>
 
 #include "forms/application.h"
 #include "forms/caption_room.h"
@@ -237,24 +235,8 @@ RECT WindowView::scaled(const forms::Rect& r) const {
   return {s.left, s.top, s.left + s.width, s.top + s.height};
 }
 
-// The last guard of every window procedure: the kit's user* calls already catch at the event
-// boundary, so anything arriving here is a fault of the view itself; it must still not unwind
-// into the system.
 void WindowView::safely(const std::function<void()>& action) noexcept {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    try {
-      if (model_.application())
-        model_.application()->showError(e.what());
-      else
-        std::fprintf(stderr, "pakmor: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "pakmor: %s\n", e.what());
-    }
-  } catch (...) {
-    std::fprintf(stderr, "pakmor: unknown error in the user interface\n");
-  }
+  forms::LastGuard(model_.application(), action);
 }
 
 // ---- Building and mirroring ----
