@@ -1,7 +1,5 @@
 #include "ctl/scenario.h"
 
-#include <filesystem>
-
 #include "params/env.h"
 
 namespace ctl {
@@ -14,9 +12,10 @@ int ItemOf(FileStyle style) { return style == FileStyle::Traditional ? 0 : 1; }
 Scenario::Scenario(ConsolePlatform::Sink sink) : platform_(std::move(sink)), program_(platform_) {}
 
 bool Scenario::Read(const std::string& file, FileStyle style) {
-  const std::filesystem::path path = params::AbsolutePath(file);
-  platform_.cwd = path.parent_path().string();
-  window().startFile = path.string();
+  // The file layer's own path calls: the bytes stay UTF-8 on every system.
+  const std::string path = params::AbsolutePath(file);
+  platform_.cwd = params::FolderOf(path);
+  window().startFile = path;
   // The style is chosen before the window opens, as it stands at start: no warning box.
   window().RadioGroup1->setItemIndex(ItemOf(style));
   const int before = errors();

@@ -434,6 +434,21 @@ TEST_P(Cli, Runs) {
   EXPECT_EQ(written, expected);
 }
 
+// What only the Windows build is given: a path with '\\' and "..", and a name beyond ASCII.
+TEST(WindowsPaths, ShowAndSetTakeThemAsTheyAre) {
+  if (!Runner()) GTEST_SKIP() << "for the Windows build (PAKMORCTL_RUNNER)";
+  const std::string name = "\xc3\xa9t\xc3\xa9.dat";  // "été.dat"
+  const Outcome plain = RunCtl({"show", "input.dat"}, {{"input.dat", Example()}});
+  const Outcome backslashed = RunCtl({"show", "sub\\..\\input.dat"}, {{"input.dat", Example()}, {"sub/", ""}});
+  const Outcome named = RunCtl({"show", name}, {{name, Example()}});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(backslashed.out, plain.out) << backslashed.err;
+  EXPECT_EQ(named.out, plain.out) << named.err;
+  const Outcome set = RunCtl({"set", name, "NUMREPS=3", "-o", "\xc3\xa9 2.dat"}, {{name, Example()}});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.folder.count("\xc3\xa9 2.dat"), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Show, Cli, ::testing::ValuesIn(ShowCases()), [](const auto& i) { return i.param.name; });
 INSTANTIATE_TEST_SUITE_P(Set, Cli, ::testing::ValuesIn(SetCases()), [](const auto& i) { return i.param.name; });
 INSTANTIATE_TEST_SUITE_P(Check, Cli, ::testing::ValuesIn(CheckCases()), [](const auto& i) { return i.param.name; });
