@@ -72,12 +72,14 @@ LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return result;
 }
 
-// The wheel turns a combo box only while it has the focus; otherwise it goes to the parent.
+// The wheel turns a combo box only while it has the focus; otherwise nothing takes it.
 LRESULT CALLBACK FocusWheelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR combo) {
   if (message == WM_MOUSEWHEEL) {
     const HWND box = reinterpret_cast<HWND>(combo);
     const HWND focus = ::GetFocus();
     if (focus != box && !::IsChild(box, focus)) return 0;
+    // The text field has the focus and so the wheel; the box itself turns to the next item.
+    if (hwnd != box) return ::SendMessageW(box, WM_MOUSEWHEEL, wParam, lParam);
   }
   return ::DefSubclassProc(hwnd, message, wParam, lParam);
 }

@@ -370,6 +370,61 @@ TEST_F(Windows, TypingClickingAndCtrlSSaveWhatTheHeadlessEditorSaves) {
   EXPECT_FALSE(::IsWindowEnabled(h(m().ButtonSave)));
 }
 
+TEST_F(Windows, TabWalksThePagesInTheModelsOrder) {
+  start();
+  auto walk = [&](HWND from, int steps) {
+    ::SetFocus(from);
+    settle(50);
+    std::vector<std::string> names;
+    for (int i = 0; i < steps; ++i) {
+      forms::Control* c = mainView->controlAt(::GetFocus());
+      names.push_back(c ? c->name() : "?");
+      Press({VK_TAB});
+      settle(50);
+    }
+    return names;
+  };
+  // Save is disabled and the hidden button is no stop; on the Problem page the Boundaries group
+  // comes before the Miscellaneous group above it, then the radio group's selected item.
+  EXPECT_EQ(walk(h(m().Button1), 8), (std::vector<std::string>{"Button1", "Button3", "PageControl1", "Edit3", "Edit11",
+                                                               "RadioGroup1", "ButtonSaveAs", "Button1"}));
+  showPage(m().TabSheet6);
+  EXPECT_EQ(walk(h(m().Button3), 5),
+            (std::vector<std::string>{"Button3", "PageControl1", "Button4", "Edit17", "Edit12"}));
+}
+
+TEST_F(Windows, TheWheelTurnsAComboBoxOnlyWithTheFocus) {
+  start();
+  showPage(m().TabSheet2);
+  forms::ComboBox* combo = m().ComboBox4;
+  ASSERT_TRUE(combo->canAct());
+  const int before = combo->itemIndex();
+  RECT r;
+  ::GetWindowRect(h(combo), &r);
+  auto wheel = [&] {
+    ClickAt({r.left + 5, r.top - 200});  // nowhere: moves the mouse away first
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    const int w = ::GetSystemMetrics(SM_CXSCREEN), hgt = ::GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = static_cast<LONG>(((r.left + r.right) / 2 * 65536L) / w);
+    in.mi.dy = static_cast<LONG>(((r.top + r.bottom) / 2 * 65536L) / hgt);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    INPUT turn{};
+    turn.type = INPUT_MOUSE;
+    turn.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+    turn.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    Send({in, turn});
+    settle(200);
+  };
+  ::SetFocus(h(m().cbxAnnealOn));
+  wheel();
+  EXPECT_EQ(combo->itemIndex(), before) << "the focus is elsewhere";
+  ::SetFocus(h(combo));
+  settle(50);
+  wheel();
+  EXPECT_NE(combo->itemIndex(), before) << "the focus is in the box";
+}
+
 // Save As through the system's dialog: the name typed there, then OK.
 ModalDriver::Step SaveAsStep(const fs::path& file) {
   return [file](HWND dialog) {
