@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test-build asan windows fuzz-build fuzz fuzz-smoke web serve-web run test bench install package clean
+.PHONY: all setup build test-build asan windows windows-test-build fuzz-build fuzz fuzz-smoke web serve-web run test bench install package clean
 all: build
 
 # Every group of packages; each target below installs only the groups it needs (scripts/setup).
@@ -27,10 +27,17 @@ asan:
 	@cmake --preset asan -DBUILD_TESTING=ON >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
-# zorbel for 64-bit Windows, cross-built with MinGW-w64: build/windows/zorbel.exe (one file).
+# The programs for 64-bit Windows, cross-built with MinGW-w64: build/windows/Pakmor.exe,
+# pakmorctl.exe and zorbel.exe (one file each).
 windows:
 	@scripts/setup build windows
 	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+# The same with the editor's suites for Wine, which make test runs.
+windows-test-build:
+	@scripts/setup build windows test
+	@cmake --preset windows -DBUILD_TESTING=ON >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
 
 # The browser page (WebAssembly) in build/web; serve-web serves it on 127.0.0.1.
@@ -63,21 +70,21 @@ run: build
 	@scripts/setup display
 	@scripts/run-example
 
-test: test-build asan fuzz-build web windows
+test: test-build asan fuzz-build web windows-test-build
 	ctest --preset release
 	ctest --preset windows
 	ctest --preset asan -L 'zorbel|params|ui|ctl|faults'
 	ctest --test-dir build/fuzz -L fuzz-smoke -j $(FUZZ_JOBS) --output-on-failure
 
 # The native figures, then the browser page's beside them on the same data and processors.
-bench: build web
+bench: build web windows-test-build
 	@scripts/setup bench
-	@bench/run; status=$$?; bench/web-page || status=1; exit $$status
+	@bench/run; status=$$?; bench/web-page || status=1; bench/windows-start || status=1; exit $$status
 
 install: build
 	cmake --install build/release --prefix $(PREFIX)
 
-# The .deb of the programs and the Windows zip of zorbel, in build/.
+# The .deb of the programs and the Windows zip of the three, in build/.
 package: build web windows
 	@scripts/setup package
 	cd build/release && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX=$(CURDIR)/build

@@ -1,21 +1,44 @@
-# The Windows download: zorbel.exe, its README and the example matrix in one folder named after
-# the version, zipped (cmake's own zip writer, fixed time stamps, so the same build gives the
-# same archive). `make package` builds it beside the .deb.
+# The Windows download: Pakmor.exe, pakmorctl.exe and zorbel.exe with their README, the
+# examples and the manual pages as text, in one folder named after the version, zipped (cmake's
+# own zip writer, fixed time stamps, so the same build gives the same archive). The texts have
+# Windows' CR LF line ends. `make package` builds it beside the .deb.
 set(ZORBEL_ZIP_DIR "${CMAKE_BINARY_DIR}" CACHE PATH "Folder the Windows zip is written to")
-set(zip_name zorbel-${PROJECT_VERSION}-windows-x64)
+set(zip_name tarsel-tools-${PROJECT_VERSION}-windows-x64)
 set(zip_root ${CMAKE_BINARY_DIR}/zip)
+set(zip_top ${zip_root}/${zip_name})
 set(zip_file ${ZORBEL_ZIP_DIR}/${zip_name}.zip)
 set(zip_readme ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
+set(zip_scenario ${PROJECT_SOURCE_DIR}/examples/input.dat)
+set(crlf ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake)
 file(GLOB zip_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/matrix/*)
+file(GLOB zip_man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/man/*.1)
+find_program(GROFF groff REQUIRED)
+
+# Each manual page as plain text (no bold or underline), 80 columns.
+set(man_texts)
+foreach(page ${zip_man_pages})
+  get_filename_component(name ${page} NAME_WE)
+  set(text ${CMAKE_BINARY_DIR}/man/${name}.txt)
+  add_custom_command(OUTPUT ${text}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND sh -c "${GROFF} -man -Tascii -P-cbou -rLL=78n '${page}' > '${text}.lf'"
+    COMMAND ${CMAKE_COMMAND} -DIN=${text}.lf -DOUT=${text} -P ${crlf}
+    DEPENDS ${page} ${crlf} VERBATIM)
+  list(APPEND man_texts ${text})
+endforeach()
 
 add_custom_command(OUTPUT ${zip_file}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_root}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_root}/${zip_name}/examples/matrix ${ZORBEL_ZIP_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorbel> ${zip_readme} ${zip_root}/${zip_name}
-  COMMAND ${CMAKE_COMMAND} -E copy ${zip_examples} ${zip_root}/${zip_name}/examples/matrix
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_top}/examples/matrix ${zip_top}/examples/scenario ${zip_top}/man
+          ${ZORBEL_ZIP_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Pakmor> $<TARGET_FILE:pakmorctl> $<TARGET_FILE:zorbel> ${zip_top}
+  COMMAND ${CMAKE_COMMAND} -DIN=${zip_readme} -DOUT=${zip_top}/README.txt -P ${crlf}
+  COMMAND ${CMAKE_COMMAND} -E copy ${zip_examples} ${zip_top}/examples/matrix
+  COMMAND ${CMAKE_COMMAND} -E copy ${zip_scenario} ${zip_top}/examples/scenario
+  COMMAND ${CMAKE_COMMAND} -E copy ${man_texts} ${zip_top}/man
   COMMAND ${CMAKE_COMMAND} -E chdir ${zip_root}
           ${CMAKE_COMMAND} -E tar cf ${zip_file} --format=zip "--mtime=2026-01-01 00:00:00 UTC" ${zip_name}
-  DEPENDS zorbel ${zip_readme} ${zip_examples}
+  DEPENDS Pakmor pakmorctl zorbel ${zip_readme} ${zip_scenario} ${zip_examples} ${man_texts} ${crlf}
   COMMENT "Zipping ${zip_name}.zip"
   VERBATIM)
 add_custom_target(windows_zip DEPENDS ${zip_file})

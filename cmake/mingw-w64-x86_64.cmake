@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (the POSIX-threads flavour, which
-# std::thread needs). Only zorbel is built this way.
+# std::thread needs): zorbel, Pakmor and pakmorctl.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(MINGW_TRIPLET x86_64-w64-mingw32)

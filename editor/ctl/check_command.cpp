@@ -63,7 +63,7 @@ std::string Shown(const fs::path& p) { return p.string(); }
 // A folder of the scenario: absolute as written, or taken from the scenario file's folder.
 fs::path FolderOf(const fs::path& fileFolder, const std::string& dir) {
   const fs::path d(dir);
-  return d.is_absolute() ? d : fileFolder / d;
+  return d.is_absolute() || d.has_root_directory() ? d : fileFolder / d;
 }
 
 bool CheckFolder(Findings& findings, std::string_view key, const std::string& dir, const fs::path& folder,

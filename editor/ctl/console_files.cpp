@@ -1,10 +1,12 @@
 #include "ctl/console_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -167,6 +169,21 @@ void WriteWhole(const fs::path& dir, const std::vector<FileToWrite>& files) {
   }
 }
 
+#ifdef _WIN32
+// Windows has no search permission on folders: a folder is writable when a file may be made in it.
+FolderState FolderStateOf(const fs::path& folder, bool writable) {
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FolderState::Missing;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderState::NotAFolder;
+  if (!writable) return FolderState::Usable;
+  const std::wstring probe = (folder / ".pakmorctl-check.tmp").wstring();
+  const HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  return h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS ? FolderState::NotWritable
+                                                                            : FolderState::Usable;
+}
+#else
 FolderState FolderStateOf(const fs::path& folder, bool writable) {
   struct stat st;
   if (::stat(folder.string().c_str(), &st) != 0) return FolderState::Missing;
@@ -174,6 +191,7 @@ FolderState FolderStateOf(const fs::path& folder, bool writable) {
   if (writable && ::access(folder.string().c_str(), W_OK | X_OK) != 0) return FolderState::NotWritable;
   return FolderState::Usable;
 }
+#endif
 
 std::string ReadWholeFile(const fs::path& path, const std::string& shownAs) {
   std::ifstream in(path, std::ios::binary);

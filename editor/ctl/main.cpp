@@ -11,6 +11,14 @@
 #include "ctl/commands.h"
 #include "ctl/failure.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "params/env_windows.h"
+#endif
+
 namespace {
 
 constexpr std::array kCommands{&ctl::kShowCommand, &ctl::kSetCommand, &ctl::kCheckCommand, &ctl::kSweepCommand};
@@ -55,8 +63,8 @@ int RunAndReport(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int status = RunAndReport(std::vector<std::string>(argv + 1, argv + argc));
+static int RunProgram(const std::vector<std::string>& arguments) {
+  const int status = RunAndReport(arguments);
   // What did not reach standard output (a full disk, say) is a failure, not a success; so is a
   // close that fails (a file system that reports its errors only then).
   if (!(std::cout << std::flush) || std::fclose(stdout) != 0) {
@@ -65,3 +73,17 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+
+#ifdef _WIN32
+// The same bytes as on Linux: the arguments as UTF-8, the output without CR before each LF.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(params::Utf8(argv[i]));
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  ::SetConsoleOutputCP(CP_UTF8);
+  return RunProgram(arguments);
+}
+#else
+int main(int argc, char** argv) { return RunProgram(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

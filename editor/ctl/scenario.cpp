@@ -58,11 +58,11 @@ std::string Scenario::keyOf(const std::string& text) const {
 }
 
 bool Scenario::Read(const std::string& file, FileStyle style, const std::string& shownAs) {
-  const std::filesystem::path path = params::AbsolutePath(file);
-  path_ = path.string();
+  // The file layer's own path calls: the bytes stay UTF-8 on every system.
+  path_ = params::AbsolutePath(file);
   subject_ = shownAs.empty() ? file : shownAs;
   style_ = style;
-  platform_.cwd = path.parent_path().string();
+  platform_.cwd = params::FolderOf(path_);
   window().startFile = path_;
   // The style is chosen before the window opens, as it stands at start: no warning box.
   window().RadioGroup1->setItemIndex(ItemOf(style));

@@ -106,7 +106,8 @@ std::vector<Combination> CombinationsOf(const std::vector<Sweep>& sweeps) {
 
 // A relative folder of FILE, said relative to the new scenario folder instead.
 std::string Rebased(const std::string& dir, const fs::path& fileFolder, const fs::path& newFolder) {
-  if (dir.empty() || fs::path(dir).is_absolute()) return dir;
+  // On Windows "\\x" names a folder of the current drive, not of the scenario's folder.
+  if (dir.empty() || fs::path(dir).is_absolute() || fs::path(dir).has_root_directory()) return dir;
   fs::path target = (fileFolder / dir).lexically_normal();
   if (!target.has_filename() && target.has_parent_path()) target = target.parent_path();
   fs::path relative = target.lexically_relative(newFolder);

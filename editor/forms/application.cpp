@@ -1,5 +1,6 @@
 #include "forms/application.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace forms {
@@ -19,6 +20,23 @@ void Application::dispatch(const std::function<void()>& action) {
     showError(e.what());
   } catch (...) {
     showError("Unknown error");
+  }
+}
+
+void LastGuard(Application* app, const std::function<void()>& action) noexcept {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    try {
+      if (app)
+        app->showError(e.what());
+      else
+        std::fprintf(stderr, "pakmor: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "pakmor: %s\n", e.what());
+    }
+  } catch (...) {
+    std::fprintf(stderr, "pakmor: unknown error in the user interface\n");
   }
 }
 

@@ -28,4 +28,10 @@ class Application {
   std::string title_;
 };
 
+// The last guard of a front end's handlers, where nothing may unwind into the toolkit or the
+// system: the user* calls already catch at the event boundary, so an error arriving here is a
+// fault of the front end itself. It is shown in app's error box (on standard error without an
+// application, or when the box itself fails).
+void LastGuard(Application* app, const std::function<void()>& action) noexcept;
+
 }  // namespace forms

@@ -7,6 +7,16 @@
 
 namespace forms {
 namespace fs = std::filesystem;
+namespace {
+
+// Paths are UTF-8 bytes with '/' between folders wherever the editor runs.
+fs::path PathOf(const std::string& bytes) { return fs::path(std::u8string(bytes.begin(), bytes.end())); }
+std::string BytesOf(const fs::path& path) {
+  const std::u8string s = path.generic_u8string();
+  return std::string(s.begin(), s.end());
+}
+
+}  // namespace
 
 std::string NormalDirectoryPath(const std::string& path) { return params::FullPath(path); }
 
@@ -15,7 +25,7 @@ void DirectoryList::setDirectory(const std::string& path) {
   if (dir == directory_ && !entries_.empty()) return;
 
   std::vector<Entry> entries;
-  fs::path p(dir);
+  fs::path p = PathOf(dir);
   std::vector<fs::path> chain;
   for (fs::path q = p;; q = q.parent_path()) {
     chain.push_back(q);
@@ -24,8 +34,8 @@ void DirectoryList::setDirectory(const std::string& path) {
   std::reverse(chain.begin(), chain.end());
   int depth = 0;
   for (auto& q : chain) {
-    std::string label = q == q.root_path() ? q.string() : q.filename().string();
-    entries.push_back({label, q.string(), depth++, true});
+    std::string label = BytesOf(q == q.root_path() ? q : q.filename());
+    entries.push_back({label, BytesOf(q), depth++, true});
   }
 
   // A folder that cannot be listed is an error, not an empty list.
@@ -33,7 +43,7 @@ void DirectoryList::setDirectory(const std::string& path) {
   for (const params::FolderEntry& entry : params::CurrentEnv().listFolder(dir))
     if (entry.folder) subfolders.push_back(entry.name);
   std::sort(subfolders.begin(), subfolders.end());
-  for (auto& name : subfolders) entries.push_back({name, (p / name).string(), depth, false});
+  for (auto& name : subfolders) entries.push_back({name, BytesOf(p / PathOf(name)), depth, false});
 
   directory_ = dir;
   entries_ = std::move(entries);

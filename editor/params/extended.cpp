@@ -20,8 +20,15 @@ namespace model = extended_model;
 long double Extended(long double v) { return model::kNative ? v : model::Round(v); }
 long double Times(long double a, long double b) { return model::kNative ? a * b : model::Multiply(a, b); }
 long double Over(long double a, long double b) { return model::kNative ? a / b : model::Divide(a, b); }
-long double Ln(long double x) { return model::kNative ? std::log(x) : model::Log(x); }
-long double Exp(long double x) { return model::kNative ? std::exp(x) : model::Exp(x); }
+// MinGW's logarithm and exponential are not glibc's: now and then a last digit shown differs,
+// so Windows takes them from the model, which shows what the desktop shows.
+#ifdef _WIN32
+constexpr bool kNativeLogExp = false;
+#else
+constexpr bool kNativeLogExp = model::kNative;
+#endif
+long double Ln(long double x) { return kNativeLogExp ? std::log(x) : model::Log(x); }
+long double Exp(long double x) { return kNativeLogExp ? std::exp(x) : model::Exp(x); }
 
 // Within a computation the extended range holds.
 long double Checked(long double r) {

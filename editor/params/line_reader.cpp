@@ -15,6 +15,18 @@ struct CharReader::Storage {
 };
 
 namespace {
+
+// The last c in the n bytes at s, or null.
+const void* LastOf(const char* s, char c, std::size_t n) {
+#ifdef _WIN32
+  while (n-- > 0)
+    if (s[n] == c) return s + n;
+  return nullptr;
+#else
+  return ::memrchr(s, c, n);
+#endif
+}
+
 constexpr std::size_t kBufferSize = 1 << 18;
 constexpr std::size_t kSmallestBuffer = 1 << 12;
 constexpr char kCtrlZ = 26;
@@ -193,8 +205,8 @@ bool CharReader::skipLinesNotBeginningWith(char first) {
       return false;
     }
     // None in this read: on at the start of its last line, which may go on in the next read.
-    const void* lf = ::memrchr(buffer_ + pos_, '\n', len_ - pos_);
-    const void* cr = ::memrchr(buffer_ + pos_, '\r', len_ - pos_);
+    const void* lf = LastOf(buffer_ + pos_, '\n', len_ - pos_);
+    const void* cr = LastOf(buffer_ + pos_, '\r', len_ - pos_);
     if (!lf && !cr) return true;
     const std::size_t last =
         static_cast<std::size_t>(static_cast<const char*>(std::max(lf, cr, std::less<>())) - buffer_);

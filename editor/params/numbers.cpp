@@ -54,10 +54,16 @@ std::optional<std::int32_t> ParseIntBody(std::string_view s) {
   return static_cast<std::int32_t>(value);
 }
 
-locale_t CLocale() {
+#ifdef _WIN32
+// MinGW's own strtold (correctly rounded to the same 80-bit format) reads the "." of the C
+// locale, which the program keeps for LC_NUMERIC.
+long double StrtoldC(const char* text, char** end) { return __mingw_strtold(text, end); }
+#else
+long double StrtoldC(const char* text, char** end) {
   static locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return loc;
+  return strtold_l(text, end, loc);
 }
+#endif
 
 // Converts an already validated number with "." as its point; nullopt when
 // it lies beyond the long double range.
@@ -65,7 +71,7 @@ std::optional<long double> Convert(const std::string& text) {
   if constexpr (!extended_model::kNative) return extended_model::Parse(text);
   errno = 0;
   char* end = nullptr;
-  long double value = strtold_l(text.c_str(), &end, CLocale());
+  long double value = StrtoldC(text.c_str(), &end);
   if (end != text.c_str() + text.size()) return std::nullopt;
   if (errno == ERANGE && std::isinf(value)) return std::nullopt;
   return value;
@@ -124,9 +130,15 @@ struct Rounded {
 Rounded Round15(long double value) {
   // Sixteen digits truncated toward zero decide the rounding exactly: the
   // dropped rest is at least half a unit of the 15th digit exactly when the
-  // 16th digit is 5 or more. glibc's printf honours the rounding mode.
+  // 16th digit is 5 or more. glibc's printf honours the rounding mode; MinGW's does not, so
+  // Windows takes the digits from the software model, as WebAssembly does.
   char buf[64];
-  if constexpr (extended_model::kNative) {
+#ifdef _WIN32
+  constexpr bool kPrintfRounds = false;
+#else
+  constexpr bool kPrintfRounds = extended_model::kNative;
+#endif
+  if constexpr (kPrintfRounds) {
     int saved = std::fegetround();
     std::fesetround(FE_TOWARDZERO);
     std::snprintf(buf, sizeof buf, "%.15Le", std::fabs(value));

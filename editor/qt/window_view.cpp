@@ -11,8 +11,6 @@
 #include <QShortcut>
 #include <QWindow>
 
-#include <cstdio>
-#include <exception>
 
 #include "forms/accessible.h"
 #include "forms/application.h"
@@ -85,23 +83,8 @@ QRect WindowView::scaled(const forms::Rect& r) const {
   return QRect(s.left, s.top, s.width, s.height);
 }
 
-// Last guard of every slot: the kit's user* calls already catch at the event boundary, so
-// anything arriving here is a fault of the view itself; it must still not unwind into Qt.
 void WindowView::safely(const std::function<void()>& action) noexcept {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    try {
-      if (model_.application())
-        model_.application()->showError(e.what());
-      else
-        std::fprintf(stderr, "pakmor: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "pakmor: %s\n", e.what());
-    }
-  } catch (...) {
-    std::fprintf(stderr, "pakmor: unknown error in the user interface\n");
-  }
+  forms::LastGuard(model_.application(), action);
 }
 
 // ---- Building and mirroring ----

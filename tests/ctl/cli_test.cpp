@@ -2,6 +2,8 @@
 // status and every file of the folder afterwards, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -522,19 +524,46 @@ std::vector<Case> SweepCases() {
 
 class Cli : public ::testing::TestWithParam<Case> {};
 
+// The Windows build (run through PAKMORCTL_RUNNER) writes its paths with '\\', in what it
+// prints and in the folders a sweep rebases; both sides are compared with one separator there.
+std::string Separated(std::string text) {
+  if (Runner()) std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
 TEST_P(Cli, Runs) {
   const Case& c = GetParam();
+  if (Runner())
+    for (const auto& [path, bytes] : c.in)
+      if (path.back() == '|') GTEST_SKIP() << "Windows has no FIFOs";
   const Outcome got = RunCtl(c.arguments, c.in, nullptr, c.standardInput);
   EXPECT_EQ(got.status, c.status);
-  EXPECT_EQ(got.out, c.out);
+  EXPECT_EQ(Separated(got.out), Separated(c.out));
   // A usage failure's text is the command's usage: only its first line is pinned where none is given.
   if (c.status == 2 && c.err.empty())
     EXPECT_EQ(got.err.rfind("pakmorctl: ", 0), 0u) << got.err;
   else
-    EXPECT_EQ(got.err, c.err);
-  Folder expected = With(c.in, c.changed);
+    EXPECT_EQ(Separated(got.err), Separated(c.err));
+  Folder written = got.folder, expected = With(c.in, c.changed);
   std::erase_if(expected, [](const auto& entry) { return entry.second == kGone; });
-  EXPECT_EQ(got.folder, expected);
+  for (Folder* f : {&written, &expected})
+    for (auto& [path, bytes] : *f) bytes = Separated(bytes);
+  EXPECT_EQ(written, expected);
+}
+
+// What only the Windows build is given: a path with '\\' and "..", and a name beyond ASCII.
+TEST(WindowsPaths, ShowAndSetTakeThemAsTheyAre) {
+  if (!Runner()) GTEST_SKIP() << "for the Windows build (PAKMORCTL_RUNNER)";
+  const std::string name = "\xc3\xa9t\xc3\xa9.dat";  // "été.dat"
+  const Outcome plain = RunCtl({"show", "input.dat"}, {{"input.dat", Example()}});
+  const Outcome backslashed = RunCtl({"show", "sub\\..\\input.dat"}, {{"input.dat", Example()}, {"sub/", ""}});
+  const Outcome named = RunCtl({"show", name}, {{name, Example()}});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(backslashed.out, plain.out) << backslashed.err;
+  EXPECT_EQ(named.out, plain.out) << named.err;
+  const Outcome set = RunCtl({"set", name, "NUMREPS=3", "-o", "\xc3\xa9 2.dat"}, {{name, Example()}});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.folder.count("\xc3\xa9 2.dat"), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Show, Cli, ::testing::ValuesIn(ShowCases()), [](const auto& i) { return i.param.name; });

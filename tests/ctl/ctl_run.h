@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,17 @@ struct Outcome {
   Folder folder;
 };
 
+// The program under test: this build's, or the one PAKMORCTL_BIN names, started through
+// PAKMORCTL_RUNNER when that is set (the Windows build under Wine).
+inline const char* Runner() {
+  const char* r = std::getenv("PAKMORCTL_RUNNER");
+  return r && *r ? r : nullptr;
+}
+inline const char* Binary() {
+  const char* b = std::getenv("PAKMORCTL_BIN");
+  return b && *b ? b : PAKMORCTL;
+}
+
 // Runs the program with arguments in a folder laid out from `in`, with standardInput as its
 // standard input; standard output goes to stdoutTo instead when it is given (then `out` stays
 // empty).
@@ -106,10 +118,12 @@ inline Outcome RunCtl(const std::vector<std::string>& arguments, const Folder& i
     ::dup2(::open(input.c_str(), O_RDONLY), 0);
     ::dup2(::open(stdoutTo ? stdoutTo : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::vector<char*> argv{const_cast<char*>(PAKMORCTL)};
+    std::vector<char*> argv;
+    if (const char* runner = Runner()) argv.push_back(const_cast<char*>(runner));
+    argv.push_back(const_cast<char*>(Binary()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(PAKMORCTL, argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int wstatus = 0;

@@ -87,13 +87,19 @@ TEST_F(ExtendedModel, MultiplyAndDivideAgreeToTheBit) {
 }
 
 TEST_F(ExtendedModel, ReadingANumberAgreesWithTheCLibrary) {
+#ifndef _WIN32
   const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+#endif
   std::mt19937_64 random(2);
   Values values(3);
   auto check = [&](const std::string& text) {
     errno = 0;
     char* end = nullptr;
+#ifdef _WIN32
+    const long double expected = __mingw_strtold(text.c_str(), &end);  // the C locale's "." throughout
+#else
     const long double expected = strtold_l(text.c_str(), &end, c);
+#endif
     const auto got = model::Parse(text);
     if (errno == ERANGE && std::isinf(expected)) {
       EXPECT_FALSE(got.has_value()) << text;
@@ -130,6 +136,9 @@ TEST_F(ExtendedModel, ReadingANumberAgreesWithTheCLibrary) {
 }
 
 TEST_F(ExtendedModel, TruncatedDigitsAgreeWithThePrintf) {
+#ifdef _WIN32
+  GTEST_SKIP() << "MinGW's printf ignores the rounding mode, so Windows shows numbers through the model";
+#endif
   Values values(4);
   for (int i = 0; i < 6000; ++i) {
     const long double v = std::fabs(i % 2 ? values.Next(-16445, 16383) : values.Next(-60, 60));
@@ -149,6 +158,9 @@ TEST_F(ExtendedModel, TruncatedDigitsAgreeWithThePrintf) {
 std::string Shown(long double v) { return FloatToStr(v, '.') + " / " + WriteReal(v); }
 
 TEST_F(ExtendedModel, PowersShowTheSameDigits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the reference here is glibc's logarithm and exponential; MinGW's differ, and Windows uses the model";
+#endif
   // A cooling factor from a final temperature, e^(ln(ratio) / n), as the schedule computes it.
   Values values(5);
   int differentBits = 0;

@@ -490,6 +490,9 @@ TEST_F(Commands, ConversionErrorOnSaveKeepsSaveEnabled) {
 }
 
 TEST_F(Commands, SavingKeepsPermissionsAndWritesThroughALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX modes and links";
+#endif
   startEdited();
   std::filesystem::permissions(inputPath(), std::filesystem::perms(0640));
   std::filesystem::rename(inputPath(), dir.file("real.dat"));

@@ -89,7 +89,11 @@ TEST_F(Pickers, ChooseDirectoryWindowInventory) {
   EXPECT_EQ(f.DirectoryListBox1->directory(), root);
   const auto& entries = f.DirectoryListBox1->entries();
   ASSERT_GE(entries.size(), 3u);
+#ifdef _WIN32
+  EXPECT_EQ(entries.front().path, root.substr(0, 3)) << "the drive's root";
+#else
   EXPECT_EQ(entries.front().path, "/");
+#endif
   EXPECT_EQ(entries[entries.size() - 2].path, input) << "then the subfolders";
   EXPECT_EQ(entries.back().path, output);
 }
@@ -184,7 +188,11 @@ TEST_F(Pickers, OutputDirectoryBrowseFillsTheOutputBoxAndTheListKeepsItsFolder) 
 }
 
 TEST_F(Pickers, AFolderTheListCannotEnterStopsBeforeTheChooser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "folder permissions are POSIX modes";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root enters every folder";
+#endif
   const std::string locked = root + "/locked";
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::none);

@@ -17,6 +17,14 @@ TEST(StartPlace, TakesNothingOneFolderOrOneExistingFile) {
   WriteBytes(dir.file("scenario.dat"), "x");
   std::filesystem::create_directories(dir.path() / "sub");
   const std::string d = dir.path().string();
+#ifdef _WIN32
+  // The root of the current drive; a path may use '\\' as well.
+  const std::string root = std::filesystem::current_path().root_name().generic_string() + "/";
+  const std::string backslashed = d + "\\sub\\..\\scenario.dat";
+#else
+  const std::string root = "/";
+  const std::string backslashed = d + "/sub/../scenario.dat";
+#endif
   struct Case {
     std::vector<std::string> arguments;
     std::optional<StartPlace> place;
@@ -28,7 +36,8 @@ TEST(StartPlace, TakesNothingOneFolderOrOneExistingFile) {
       {{d + "/sub/.."}, StartPlace{d, ""}},
       {{d + "/scenario.dat"}, StartPlace{d, d + "/scenario.dat"}},
       {{d + "/sub/../scenario.dat"}, StartPlace{d, d + "/scenario.dat"}},
-      {{"/"}, StartPlace{"/", ""}},
+      {{"/"}, StartPlace{root, ""}},
+      {{backslashed}, StartPlace{d, d + "/scenario.dat"}},
       {{d + "/missing.dat"}, std::nullopt},
       {{""}, std::nullopt},
       {{d, d + "/scenario.dat"}, std::nullopt},

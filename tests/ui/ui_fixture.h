@@ -33,8 +33,10 @@ class TempDir {
  public:
   TempDir() {
     static std::atomic<int> n{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("pakmor_ui_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    // In the editor's form of a path, '/' between folders, on Windows too.
+    path_ = (std::filesystem::temp_directory_path() /
+             ("pakmor_ui_" + std::to_string(::getpid()) + "_" + std::to_string(n++)))
+                .generic_string();
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -44,7 +46,7 @@ class TempDir {
     std::filesystem::remove_all(path_, ec);
   }
   const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string file(const std::string& name) const { return (path_ / name).generic_string(); }
 
  private:
   std::filesystem::path path_;
