@@ -534,8 +534,11 @@ std::string Separated(std::string text) {
 TEST_P(Cli, Runs) {
   const Case& c = GetParam();
   if (Runner())
-    for (const auto& [path, bytes] : c.in)
+    for (const auto& [path, bytes] : c.in) {
       if (path.back() == '|') GTEST_SKIP() << "Windows has no FIFOs";
+      // Wine shows the host's symbolic link as the file it points to, which no Windows does.
+      if (path.back() == '@') GTEST_SKIP() << "a host symbolic link under Wine";
+    }
   const Outcome got = RunCtl(c.arguments, c.in, nullptr, c.standardInput);
   EXPECT_EQ(got.status, c.status);
   EXPECT_EQ(Separated(got.out), Separated(c.out));
