@@ -1009,6 +1009,8 @@
     const module = await createPakmorEditor({
       print: (t) => console.log(t),
       printErr: (t) => console.warn(t),
+      // The page as one file carries the module itself.
+      ...(tarsel.embedded ? {wasmBinary: tarsel.embedded.editorWasm()} : {}),
     });
     FS = module.FS;
     if (tarsel.folder) startInFolder(tarsel.folder);
@@ -1016,8 +1018,12 @@
     page.ready = true;
   }
 
-  const script = document.createElement('script');
-  script.src = 'pakmor_editor.js';
-  script.addEventListener('load', boot);
-  document.head.appendChild(script);
+  if (typeof createPakmorEditor === 'function') {
+    boot();
+  } else {
+    const script = document.createElement('script');
+    script.src = 'pakmor_editor.js';
+    script.addEventListener('load', boot);
+    document.head.appendChild(script);
+  }
 })();
