@@ -106,6 +106,14 @@
         print(`(downloaded ${data.name})`);
       }
       else if (data.kind === 'timing') lastTiming = data;
+      else if (data.kind === 'unreadable') {
+        input.arrayBuffer().then((bytes) => {
+          if (worker) worker.postMessage({...message, file: null, copy: {name: input.name, bytes, lastModified: input.lastModified}}, [bytes]);
+        }, () => {
+          print(`cannot read input matrix file ${input.name}`);
+          finish(1);
+        });
+      }
       else if (data.kind === 'done') finish(data.status);
     };
     worker.onerror = (error) => {
@@ -114,8 +122,9 @@
       finish(1);
     };
     const embedded = window.tarsel.embedded;
-    worker.postMessage({args, file: input, folder: runFolder, threads, wasm: embedded ? embedded.converterWasm() : undefined,
-                        memoryLimitMB: window.tarsel.converterMemoryLimitMB});
+    const message = {args, file: input, folder: runFolder, threads, wasm: embedded ? embedded.converterWasm() : undefined,
+                     memoryLimitMB: window.tarsel.converterMemoryLimitMB};
+    worker.postMessage(message);
   }
 
   // The empty files a cancelled run had made for its outputs go again (each named by its path

@@ -13,7 +13,9 @@
 // the folder, {kind: 'download', name, data} (a Blob) for each file when there is no folder,
 // {kind: 'timing', startMs, convertMs, finishMs} (loading the program, its run with the
 // outputs written, what is left after it) and last {kind: 'done', status}. Names are paths
-// from the opened folder.
+// from the opened folder. {kind: 'unreadable'} alone asks for the input again, as a copy of its
+// bytes (copy: {name, bytes, lastModified} in place of file), when the worker cannot read the
+// file the page has.
 'use strict';
 
 const WORK = '/run';
@@ -37,7 +39,24 @@ function moduleMemory(limitMB, shared) {
   return new WebAssembly.Memory({initial: Math.min(1024, maximum), maximum, shared});
 }
 
-async function run({args, file, folder, threads, wasm, memoryLimitMB}) {
+// Whether this worker may read the chosen file itself: WebKit gives the worker of a page opened
+// from the disk no reading of any file or Blob; the page reads it.
+function readable(file) {
+  try {
+    new FileReaderSync().readAsArrayBuffer(file.slice(0, 1));
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+async function run({args, file, copy, folder, threads, wasm, memoryLimitMB}) {
+  if (file && !readable(file)) {
+    post({kind: 'unreadable'});
+    return;
+  }
+  // The input as the file layer knows it: a File, or the page's copy of its bytes.
+  const input = file || (copy && {name: copy.name, size: copy.bytes.byteLength, lastModified: copy.lastModified});
   load(threads);
   let Module;
   let dropUnfinished = async () => {};
@@ -76,9 +95,10 @@ async function run({args, file, folder, threads, wasm, memoryLimitMB}) {
         const FS = m.FS;
         FS.mkdir(INPUT_MOUNT);
         if (file) FS.mount(m.WORKERFS || FS.filesystems.WORKERFS, {files: [file]}, INPUT_MOUNT);
+        else if (copy) FS.writeFile(`${INPUT_MOUNT}/${copy.name}`, new Uint8Array(copy.bytes));
         FS.mkdir(WORK);
         FS.chdir(WORK);
-        await PageFiles.prepare({FS, folder, file, work: WORK, inputMount: INPUT_MOUNT, output: args[2]});
+        await PageFiles.prepare({FS, folder, file: input, work: WORK, inputMount: INPUT_MOUNT, output: args[2]});
         if (threads) {
           dropUnfinished = PageFiles.start({module: m, memory, file, folder, work: WORK, post});
           const bytesAt = m._zorbel_bytes_read_counter() / 8;
@@ -89,8 +109,8 @@ async function run({args, file, folder, threads, wasm, memoryLimitMB}) {
             post({kind: 'progress', bytes: Number(Atomics.load(counters, bytesAt)), total,
                records: Number(Atomics.load(counters, recordsAt))});
           }, POLL_MS);
-        } else if (file) {
-          post({kind: 'progress', bytes: 0, total: file.size, records: 0});
+        } else if (input) {
+          post({kind: 'progress', bytes: 0, total: input.size, records: 0});
         }
         started = performance.now();
         m.callMain(args);

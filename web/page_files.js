@@ -342,8 +342,13 @@ const PageFiles = (() => {
     walk(work);
     let ok = true;
     for (const {path, node} of found) {
+      if (!folder) {
+        // Bytes, not a Blob: a Blob made here may be unreadable to the page (WebKit, from disk).
+        post({kind: 'download', name: path.slice(path.lastIndexOf('/') + 1), data: node.contents ? node.contents.slice(0, node.usedBytes) : new Uint8Array(0)});
+        continue;
+      }
       const slash = path.lastIndexOf('/');
-      const out = new Output(path.slice(slash + 1), folder && (await subfolder(folder, path.slice(0, Math.max(slash, 0)))), path);
+      const out = new Output(path.slice(slash + 1), await subfolder(folder, path.slice(0, Math.max(slash, 0))), path);
       try {
         await out.open(post);
         if (node.usedBytes) await out.write(node.contents.subarray(0, node.usedBytes), 0);

@@ -594,6 +594,7 @@
     shade.style.zIndex = String(++zTop);
     node.style.zIndex = String(++zTop);
     layers.push({kind, name, el: node, shade, focus: document.activeElement});
+    document.dispatchEvent(new CustomEvent('pakmor-modal', {detail: true}));
   }
 
   function popLayer(node) {
@@ -602,6 +603,7 @@
     const [layer] = layers.splice(i, 1);
     layer.shade.remove();
     if (layer.focus && layer.focus.isConnected) layer.focus.focus({preventScroll: true});
+    if (!layers.length) document.dispatchEvent(new CustomEvent('pakmor-modal', {detail: false}));
   }
 
   // ---- Boxes ----
@@ -1003,9 +1005,9 @@
     host.classList.add('pk-host');
     buildToolbar(host);
     desktop = el('div', 'pk-desktop', host);
-    document.addEventListener('tarsel-folder', (e) => {
-      if (e.detail) startInFolder(e.detail);
-    });
+    // The page opens a folder only once the editor has started over there; before the module
+    // is ready, it starts there once it is.
+    tarsel.startEditorIn = (handle) => (FS ? startInFolder(handle) : Promise.resolve(true));
     const module = await createPakmorEditor({
       print: (t) => console.log(t),
       printErr: (t) => console.warn(t),
