@@ -123,20 +123,27 @@
     dragBy(title, root);
   }
 
+  // A window follows the pointer that holds its title bar, a finger too: the bar takes the
+  // touch for itself (touch-action in editor.css) rather than the page scrolling under it.
   function dragBy(handle, target) {
     handle.addEventListener('pointerdown', (e) => {
-      if (e.target.closest('button')) return;
+      if (e.target.closest('button') || e.button !== 0) return;
+      e.preventDefault();
       const x0 = e.clientX - target.offsetLeft, y0 = e.clientY - target.offsetTop;
       const move = (m) => {
+        if (m.pointerId !== e.pointerId) return;
         target.style.left = `${Math.max(0, m.clientX - x0)}px`;
         target.style.top = `${Math.max(0, m.clientY - y0)}px`;
       };
-      const up = () => {
+      const up = (m) => {
+        if (m.pointerId !== e.pointerId) return;
         window.removeEventListener('pointermove', move);
         window.removeEventListener('pointerup', up);
+        window.removeEventListener('pointercancel', up);
       };
       window.addEventListener('pointermove', move);
       window.addEventListener('pointerup', up);
+      window.addEventListener('pointercancel', up);
     });
   }
 
