@@ -447,3 +447,91 @@ test('without folder access one input.dat is opened by a file input and Save dow
   fs.rmSync(downloads, {recursive: true, force: true});
   await page.close();
 });
+
+test('a second folder is not opened while a box of the editor waits, and is once it is answered', async () => {
+  const page = await editorPage();
+  const open = (name) => page.evaluate(async (name) => {
+    const root = await navigator.storage.getDirectory();
+    return window.tarsel.useFolder(await root.getDirectoryHandle(name, {create: true}));
+  }, name);
+  const header = () => page.$eval('#folder-name', (e) => e.textContent);
+  await page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    for await (const name of root.keys()) await root.removeEntry(name, {recursive: true});
+  });
+  assert.equal(await open('first'), true);
+  await page.waitForSelector('.pk-box-error');  // "File not found.": the folder has no input.dat
+  assert.equal(await page.$eval('#open-folder', (e) => e.disabled), true, 'Open folder waits for the box');
+  assert.equal(await open('second'), false);
+  assert.equal(await header(), 'first');
+  assert.match(await page.$eval('#pakmor-note', (e) => e.textContent), /opened folder first:/);
+  await clickBoxButton(page, '.pk-box-error', 'OK');
+  assert.equal(await page.$eval('#open-folder', (e) => e.disabled), false);
+  assert.equal(await open('second'), true);
+  assert.equal(await header(), 'second');
+  assert.match(await page.$eval('#pakmor-note', (e) => e.textContent), /opened folder second:/);
+  await page.close();
+});
+
+test('the warning window and the Choose Directory window follow their title bar, by mouse and by touch', async () => {
+  const page = await editorPage();
+  await page.setViewport({width: 1100, height: 900, hasTouch: true});
+  await openFolderWith(page, FIXTURES.halfMissing);
+  const drag = async (win, touch) => {
+    const at = () => page.$eval(`[data-window="${win}"]`, (e) => [e.offsetLeft, e.offsetTop]);
+    const before = await at();
+    const [x, y] = await page.$eval(`[data-window="${win}"] .pk-title`, (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.left + 40, r.top + 10];
+    });
+    if (touch) {
+      await page.touchscreen.touchStart(x, y);
+      for (let i = 1; i <= 5; ++i) await page.touchscreen.touchMove(x + 20 * i, y + 16 * i);
+      await page.touchscreen.touchEnd();
+    } else {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + 100, y + 80, {steps: 5});
+      await page.mouse.up();
+    }
+    assert.deepEqual(await at(), [before[0] + 100, before[1] + 80], `${win} moved ${touch ? 'by touch' : 'by mouse'}`);
+  };
+  await page.waitForSelector('[data-window="frmWarning"]:not([hidden])');
+  await drag('frmWarning', false);
+  await drag('frmWarning', true);
+  await page.click(control('frmWarning', 'BtnClose'));
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(4)`);
+  await page.click(control('main', 'Button4'));
+  await page.waitForSelector('[data-window="Fdir"]:not([hidden])');
+  await drag('Fdir', false);
+  await drag('Fdir', true);
+  await page.screenshot({path: path.join(SHOTS, 'choose-directory-moved.png')});
+  await page.close();
+});
+
+test('a page narrower than the editor scrolls the editor sideways, and a box shades all of it', async () => {
+  const page = await editorPage();
+  await page.setViewport({width: 380, height: 800});
+  const sizes = await page.evaluate(() => {
+    const section = document.getElementById('editor').closest('section');
+    return {page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+            section: section.scrollWidth - section.clientWidth};
+  });
+  assert.equal(sizes.page, 0, 'the page itself does not spill sideways');
+  assert.ok(sizes.section > 0, 'the editor\'s section scrolls');
+  // Scrolled to its end, the right-most button is there to be clicked.
+  await page.$eval('#editor', (e) => e.closest('section').scrollTo({left: 10000}));
+  const onTop = (selector) => page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    const x = r.left + r.width / 2, y = r.top + r.height / 2;
+    return x >= 0 && x < window.innerWidth && document.elementFromPoint(x, y) === e;
+  });
+  await page.$eval(control('main', 'Button3'), (e) => e.scrollIntoView({block: 'center', inline: 'nearest'}));
+  assert.equal(await onTop(control('main', 'Button3')), true, 'Exit is in view and not covered');
+  await page.type(control('main', 'Edit11'), '5');
+  await page.click(control('main', 'Button3'));
+  await page.waitForSelector('.pk-box-confirmation');
+  assert.equal(await page.$eval('.pk-shade', (e) => e.getBoundingClientRect().width), await page.$eval('#editor', (e) => e.scrollWidth));
+  await page.screenshot({path: path.join(SHOTS, 'narrow.png'), fullPage: true});
+  await page.close();
+});
