@@ -31,6 +31,20 @@ function load(threads) {
   if (typeof PageFiles === 'undefined') importScripts('page_files.js');
 }
 
+// On one thread the outputs are held by the runtime's in-memory files until the run ends. Those
+// grow by an eighth past 1 MB, copying the whole file each time (a quadratic cost on a large
+// output); doubled instead, an output is copied about once.
+function growFilesByDoubling(FS) {
+  const MEMFS = FS.filesystems.MEMFS;
+  MEMFS.expandFileStorage = (node, wanted) => {
+    const capacity = node.contents ? node.contents.length : 0;
+    if (capacity >= wanted) return;
+    const old = node.contents;
+    node.contents = new Uint8Array(Math.max(wanted, capacity * 2, 256));
+    if (node.usedBytes > 0) node.contents.set(old.subarray(0, node.usedBytes), 0);
+  };
+}
+
 // The module's memory: 64 MB at first, growing to what the browser allows; a test may pass a
 // lower ceiling (memoryLimitMB) to meet exhaustion with a small file.
 function moduleMemory(limitMB, shared) {
@@ -109,8 +123,9 @@ async function run({args, file, copy, folder, threads, wasm, memoryLimitMB}) {
             post({kind: 'progress', bytes: Number(Atomics.load(counters, bytesAt)), total,
                records: Number(Atomics.load(counters, recordsAt))});
           }, POLL_MS);
-        } else if (input) {
-          post({kind: 'progress', bytes: 0, total: input.size, records: 0});
+        } else {
+          growFilesByDoubling(FS);
+          if (input) post({kind: 'progress', bytes: 0, total: input.size, records: 0});
         }
         started = performance.now();
         m.callMain(args);
@@ -132,7 +147,7 @@ async function run({args, file, copy, folder, threads, wasm, memoryLimitMB}) {
   if (threads) {
     // A complete run has put every output in place; any other leaves none.
     await dropUnfinished();
-  } else if (!result.abort && !(await PageFiles.putInPlace({FS: Module.FS, folder, work: WORK, post}))) {
+  } else if (!result.abort && !(await PageFiles.putInPlace({FS: Module.FS, folder, work: WORK, post, heap: Module.HEAPU8.buffer}))) {
     post({kind: 'line', text: 'The conversion could not put its output in place.'});
     status = 1;
   }

@@ -328,7 +328,7 @@ const PageFiles = (() => {
   // After a run on one thread, whose outputs the runtime holds: each file it left in the
   // runtime's folder put in place in the opened folder (or downloaded), as a run on threads
   // puts its outputs.
-  async function putInPlace({FS, folder, work, post}) {
+  async function putInPlace({FS, folder, work, post, heap}) {
     const found = [];
     const walk = (dir) => {
       for (const name of FS.readdir(dir)) {
@@ -344,7 +344,12 @@ const PageFiles = (() => {
     for (const {path, node} of found) {
       if (!folder) {
         // Bytes, not a Blob: a Blob made here may be unreadable to the page (WebKit, from disk).
-        post({kind: 'download', name: path.slice(path.lastIndexOf('/') + 1), data: node.contents ? node.contents.slice(0, node.usedBytes) : new Uint8Array(0)});
+        // They are handed over, not copied: the run is over.
+        const data = node.contents ? new Uint8Array(node.contents.buffer, node.contents.byteOffset, node.usedBytes) : new Uint8Array(0);
+        const own = data.buffer !== heap;  // a file's own storage, not a view on the module's memory
+        post({kind: 'download', name: path.slice(path.lastIndexOf('/') + 1), data: own ? data : data.slice()}, own ? [data.buffer] : []);
+        node.contents = null;
+        node.usedBytes = 0;
         continue;
       }
       const slash = path.lastIndexOf('/');
