@@ -356,7 +356,8 @@ const PageFiles = (() => {
       const out = new Output(path.slice(slash + 1), await subfolder(folder, path.slice(0, Math.max(slash, 0))), path);
       try {
         await out.open(post);
-        if (node.usedBytes) await out.write(node.contents.subarray(0, node.usedBytes), 0);
+        // Queued, not awaited: a small piece waits in the stage until commit hands it over.
+        if (node.usedBytes) out.write(node.contents.subarray(0, node.usedBytes), 0);
         if (!(await out.commit(post))) ok = false;
       } catch (error) {
         ok = false;

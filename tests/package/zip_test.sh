@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 root=$work/$top
-for f in zorbel.exe README.txt examples/matrix/README.md examples/matrix/tabular.csv examples/matrix/relational.csv \
+for f in zorbel.exe README.txt tarsel-tools.html examples/matrix/README.md examples/matrix/tabular.csv examples/matrix/relational.csv \
          examples/matrix/habitat_m2.csv examples/matrix/habitat.csv examples/matrix/spname_habitat.csv; do
   [ -f "$root/$f" ] || fail "the zip lacks $top/$f"
 done

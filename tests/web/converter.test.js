@@ -62,6 +62,65 @@ function assertSameRun(inPage, native) {
 }
 
 
+// Output names lead where they lead natively: into the opened folder's subfolders (a folder
+// that is not there fails), through "..", with type 5's species name file beside the output.
+// Whether the output is the input is judged by the files, not by their names.
+function outputsInTheFolder(currentPage) {
+  let page;
+  before(() => { page = currentPage(); });
+  const subfolders = [
+    ['into a subfolder', ['1', 'in.csv', 'sub/out.csv']],
+    ['into a folder that is not there', ['1', 'in.csv', 'nodir/out.csv']],
+    ['through a subfolder and back', ['1', 'in.csv', 'sub/../x.csv']],
+    ['type 5 into a subfolder of a subfolder', ['5', 'in.csv', 'sub/deeper/out.csv', '1']],
+    ['a subfolder as the output', ['1', 'in.csv', 'sub']],
+  ];
+  for (const [name, args] of subfolders) {
+    test(name, async () => {
+      const inputPath = inputFile('in.csv', TAB5);
+      const folders = ['sub/deeper'];
+      assertSameRun(await runInPage(page, {args, inputPath, folders}), runNative(args, 'in.csv', inputPath, folders));
+    });
+  }
+
+  test('the input chosen from the folder is refused as its output, by any name that leads to it', async () => {
+    for (const output of ['in.csv', 'sub/../in.csv']) {
+      const args = ['1', 'in.csv', output];
+      const inputPath = inputFile('in.csv', 'pu,1\n5,2\n');
+      const run = await runInPage(page, {args, inputPath, folders: ['sub'], fromFolder: true});
+      const native = runNative(args, 'in.csv', inputPath, ['sub']);
+      assert.deepEqual(run.lines, native.lines);
+      assert.equal(run.status, 1);
+      assert.deepEqual(Object.keys(run.files), ['in.csv'], 'the input stays, alone');
+    }
+  });
+
+  test('an input from elsewhere and an output of the same name in the folder are two files', async () => {
+    const inputPath = inputFile('in.csv', TAB5);
+    await h.useOriginPrivateFolder(page);
+    await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const writable = await (await root.getFileHandle('in.csv', {create: true})).createWritable();
+      await writable.write('an older file of that name\n');
+      await writable.close();
+    });
+    await fillForm(page, {args: ['1', 'in.csv', 'in.csv'], inputPath});
+    const done = whenDone(page);
+    await page.click('#zorbel-run');
+    assert.equal(await done, 0);
+    const native = runNative(['1', 'in.csv', 'out.csv'], 'in.csv', inputPath);
+    const files = await h.readOriginPrivateFolder(page);
+    assert.ok(files['in.csv'].equals(native.files['out.csv']), 'the output took the older file\'s place');
+  });
+
+  test('a name out of the opened folder is refused', async () => {
+    const run = await runInPage(page, {args: ['1', 'in.csv', '../x.csv'], inputPath: inputFile('in.csv', TAB5)});
+    assert.equal(run.status, 1);
+    assert.deepEqual(run.lines.slice(-2), ['cannot create output matrix file ../x.csv', 'Aborting Program.']);
+    assert.deepEqual(run.files, {});
+  });
+}
+
 // ---- the tests --------------------------------------------------------------------------
 
 let server;
@@ -85,62 +144,7 @@ describe('converter in the page', () => {
     });
   }
 
-  // Output names lead where they lead natively: into the opened folder's subfolders (a folder
-  // that is not there fails), through "..", with type 5's species name file beside the output.
-  // Whether the output is the input is judged by the files, not by their names.
-  describe('outputs in the opened folder', () => {
-    const subfolders = [
-      ['into a subfolder', ['1', 'in.csv', 'sub/out.csv']],
-      ['into a folder that is not there', ['1', 'in.csv', 'nodir/out.csv']],
-      ['through a subfolder and back', ['1', 'in.csv', 'sub/../x.csv']],
-      ['type 5 into a subfolder of a subfolder', ['5', 'in.csv', 'sub/deeper/out.csv', '1']],
-      ['a subfolder as the output', ['1', 'in.csv', 'sub']],
-    ];
-    for (const [name, args] of subfolders) {
-      test(name, async () => {
-        const inputPath = inputFile('in.csv', TAB5);
-        const folders = ['sub/deeper'];
-        assertSameRun(await runInPage(page, {args, inputPath, folders}), runNative(args, 'in.csv', inputPath, folders));
-      });
-    }
-
-    test('the input chosen from the folder is refused as its output, by any name that leads to it', async () => {
-      for (const output of ['in.csv', 'sub/../in.csv']) {
-        const args = ['1', 'in.csv', output];
-        const inputPath = inputFile('in.csv', 'pu,1\n5,2\n');
-        const run = await runInPage(page, {args, inputPath, folders: ['sub'], fromFolder: true});
-        const native = runNative(args, 'in.csv', inputPath, ['sub']);
-        assert.deepEqual(run.lines, native.lines);
-        assert.equal(run.status, 1);
-        assert.deepEqual(Object.keys(run.files), ['in.csv'], 'the input stays, alone');
-      }
-    });
-
-    test('an input from elsewhere and an output of the same name in the folder are two files', async () => {
-      const inputPath = inputFile('in.csv', TAB5);
-      await h.useOriginPrivateFolder(page);
-      await page.evaluate(async () => {
-        const root = await navigator.storage.getDirectory();
-        const writable = await (await root.getFileHandle('in.csv', {create: true})).createWritable();
-        await writable.write('an older file of that name\n');
-        await writable.close();
-      });
-      await fillForm(page, {args: ['1', 'in.csv', 'in.csv'], inputPath});
-      const done = whenDone(page);
-      await page.click('#zorbel-run');
-      assert.equal(await done, 0);
-      const native = runNative(['1', 'in.csv', 'out.csv'], 'in.csv', inputPath);
-      const files = await h.readOriginPrivateFolder(page);
-      assert.ok(files['in.csv'].equals(native.files['out.csv']), 'the output took the older file\'s place');
-    });
-
-    test('a name out of the opened folder is refused', async () => {
-      const run = await runInPage(page, {args: ['1', 'in.csv', '../x.csv'], inputPath: inputFile('in.csv', TAB5)});
-      assert.equal(run.status, 1);
-      assert.deepEqual(run.lines.slice(-2), ['cannot create output matrix file ../x.csv', 'Aborting Program.']);
-      assert.deepEqual(run.files, {});
-    });
-  });
+  describe('outputs in the opened folder', () => outputsInTheFolder(() => page));
 
   const tabular = generatedTabular(10e6, false);
   const named = generatedTabular(10e6, true);
@@ -283,5 +287,37 @@ describe('converter in the page', () => {
 
   test('the page raised no error of its own', () => {
     assert.deepEqual(page.errors, []);
+  });
+});
+
+// The same in the page as one file opened from the disk, where the converter runs on one thread
+// and puts its outputs in place once it has ended: in Firefox, whose page from the disk has an
+// origin-private folder to stand in for an opened one (Chromium's has none).
+describe('converter on one thread, in the page as one file', () => {
+  let firefox;
+  let onePage;
+  before(async () => {
+    firefox = await require('./engines').launchEngine('firefox');
+    onePage = (await firefox.open('file://' + path.join(h.WEB_DIR, 'tarsel-tools.html'))).page;
+    await onePage.waitForFunction(() => window.PakmorPage && window.PakmorPage.ready);
+  });
+  after(async () => {
+    if (firefox) await firefox.close();
+  });
+  describe('outputs in the opened folder', () => outputsInTheFolder(() => onePage));
+  test('a run into the folder gives the native bytes; a cancelled one writes nothing', async () => {
+    for (const [, args, content] of [CASES[0], CASES[6]]) {
+      const inputPath = inputFile(args[1], content);
+      assertSameRun(await runInPage(onePage, {args, inputPath}), runNative(args, args[1], inputPath));
+    }
+    await h.useOriginPrivateFolder(onePage);
+    await fillForm(onePage, {args: ['2', 'big.csv', 'by_pu.csv'], inputPath: inputFile('big.csv', generatedRelational(10e6).repeat(6))});
+    const done = whenDone(onePage);
+    await onePage.click('#zorbel-run');
+    await onePage.waitForFunction(() => /^read /.test(document.getElementById('zorbel-status').textContent));
+    await onePage.click('#zorbel-cancel');
+    assert.equal(await done, null);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await h.readOriginPrivateFolder(onePage), {});
   });
 });
