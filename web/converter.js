@@ -76,24 +76,17 @@
     }
   }
 
-  function start(event) {
-    event.preventDefault();
-    if (worker) return;
-    const input = $('zorbel-input').files[0] || null;
-    if (!input) {
-      $('zorbel-status').textContent = 'Choose an input file first.';
-      return;
-    }
-    const args = argumentsFromForm(input);
-    $('zorbel-console').textContent = '';
-    print('zorbel ' + args.join(' '));
-    setRunning(true);
-    $('zorbel-status').textContent = 'Starting...';
-    lastTiming = null;
-    created = new Set();
-    runFolder = window.tarsel.folder;
+  // Firefox now and then never finishes starting the program's threads when the machine is
+  // busy: a worker that has said nothing for a while has not begun the run (nothing is read or
+  // written before its first word), so it is ended and another started in its place.
+  const SILENT_START_MS = 10000;
+  const START_ATTEMPTS = 3;
+
+  function launch(input, message, attempt) {
+    let heard = false;
     worker = newWorker();
     worker.onmessage = ({data}) => {
+      heard = true;
       if (data.kind === 'line') print(data.text);
       else if (data.kind === 'progress') showProgress(data);
       else if (data.kind === 'creating') created.add(data.name);
@@ -121,10 +114,39 @@
       worker.terminate();
       finish(1);
     };
-    const embedded = window.tarsel.embedded;
-    const message = {args, file: input, folder: runFolder, threads, wasm: embedded ? embedded.converterWasm() : undefined,
-                     memoryLimitMB: window.tarsel.converterMemoryLimitMB};
     worker.postMessage(message);
+    const launched = worker;
+    setTimeout(() => {
+      if (heard || worker !== launched) return;
+      launched.terminate();
+      if (attempt + 1 < START_ATTEMPTS) {
+        launch(input, message, attempt + 1);
+      } else {
+        print('The converter could not be started.');
+        finish(1);
+      }
+    }, SILENT_START_MS);
+  }
+
+  function start(event) {
+    event.preventDefault();
+    if (worker) return;
+    const input = $('zorbel-input').files[0] || null;
+    if (!input) {
+      $('zorbel-status').textContent = 'Choose an input file first.';
+      return;
+    }
+    const args = argumentsFromForm(input);
+    $('zorbel-console').textContent = '';
+    print('zorbel ' + args.join(' '));
+    setRunning(true);
+    $('zorbel-status').textContent = 'Starting...';
+    lastTiming = null;
+    created = new Set();
+    runFolder = window.tarsel.folder;
+    const embedded = window.tarsel.embedded;
+    launch(input, {args, file: input, folder: runFolder, threads, wasm: embedded ? embedded.converterWasm() : undefined,
+                   memoryLimitMB: window.tarsel.converterMemoryLimitMB}, 0);
   }
 
   // The empty files a cancelled run had made for its outputs go again (each named by its path
