@@ -62,6 +62,19 @@ function assertSameRun(inPage, native) {
 }
 
 
+// Type 2 on a large file, into the opened folder, cancelled once it reads: nothing is left there.
+async function assertCancelledRunWritesNothing(page, inputPath) {
+  await h.useOriginPrivateFolder(page);
+  await fillForm(page, {args: ['2', 'big.csv', 'by_pu.csv'], inputPath});
+  const done = whenDone(page);
+  await page.click('#zorbel-run');
+  await page.waitForFunction(() => /^read /.test(document.getElementById('zorbel-status').textContent));
+  await page.click('#zorbel-cancel');
+  assert.equal(await done, null);
+  await new Promise((r) => setTimeout(r, 500));
+  assert.deepEqual(await h.readOriginPrivateFolder(page), {});
+}
+
 // Output names lead where they lead natively: into the opened folder's subfolders (a folder
 // that is not there fails), through "..", with type 5's species name file beside the output.
 // Whether the output is the input is judged by the files, not by their names.
@@ -165,16 +178,7 @@ describe('converter in the page', () => {
   }
 
   test('a cancelled run writes nothing, and the next run works', async () => {
-    const big = inputFile('big.csv', relational.repeat(6));
-    await h.useOriginPrivateFolder(page);
-    await fillForm(page, {args: ['2', 'big.csv', 'by_pu.csv'], inputPath: big});
-    const done = whenDone(page);
-    await page.click('#zorbel-run');
-    await page.waitForFunction(() => /^read /.test(document.getElementById('zorbel-status').textContent));
-    await page.click('#zorbel-cancel');
-    assert.equal(await done, null);
-    await new Promise((r) => setTimeout(r, 500));
-    assert.deepEqual(await h.readOriginPrivateFolder(page), {});
+    await assertCancelledRunWritesNothing(page, inputFile('big.csv', relational.repeat(6)));
     assert.match(await page.$eval('#zorbel-console', (e) => e.textContent), /Cancelled: no file was written\.\n$/);
 
     const args = ['2', 'in.csv', 'out.csv'];
@@ -310,14 +314,6 @@ describe('converter on one thread, in the page as one file', () => {
       const inputPath = inputFile(args[1], content);
       assertSameRun(await runInPage(onePage, {args, inputPath}), runNative(args, args[1], inputPath));
     }
-    await h.useOriginPrivateFolder(onePage);
-    await fillForm(onePage, {args: ['2', 'big.csv', 'by_pu.csv'], inputPath: inputFile('big.csv', generatedRelational(10e6).repeat(6))});
-    const done = whenDone(onePage);
-    await onePage.click('#zorbel-run');
-    await onePage.waitForFunction(() => /^read /.test(document.getElementById('zorbel-status').textContent));
-    await onePage.click('#zorbel-cancel');
-    assert.equal(await done, null);
-    await new Promise((r) => setTimeout(r, 300));
-    assert.deepEqual(await h.readOriginPrivateFolder(onePage), {});
+    await assertCancelledRunWritesNothing(onePage, inputFile('big.csv', generatedRelational(10e6).repeat(6)));
   });
 });
