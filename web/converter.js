@@ -78,7 +78,8 @@
 
   // Firefox now and then never finishes starting the program's threads when the machine is
   // busy: a worker that has said nothing for a while has not begun the run (nothing is read or
-  // written before its first word), so it is ended and another started in its place.
+  // written before its first word), so it is ended and another started in its place (a test
+  // may shorten the wait: window.tarsel.converterSilentStartMs).
   const SILENT_START_MS = 10000;
   const START_ATTEMPTS = 3;
 
@@ -125,7 +126,7 @@
         print('The converter could not be started.');
         finish(1);
       }
-    }, SILENT_START_MS);
+    }, window.tarsel.converterSilentStartMs || SILENT_START_MS);
   }
 
   function start(event) {

@@ -269,6 +269,30 @@ describe('converter in the page', () => {
     });
   });
 
+  test('a worker that stays silent at its start is replaced, and the run gives the native bytes', async () => {
+    // The first worker made is one that never answers, as Firefox's now and then on a busy machine.
+    await page.evaluate(() => {
+      const RealWorker = window.RealWorker = window.Worker;
+      window.workersMade = 0;
+      window.Worker = function (...args) {
+        if (window.workersMade++ === 0) return {postMessage() {}, terminate() {}};
+        return new RealWorker(...args);
+      };
+      window.tarsel.converterSilentStartMs = 300;
+    });
+    try {
+      const args = ['1', 'in.csv', 'out.csv'];
+      const inputPath = inputFile('in.csv', TAB5);
+      assertSameRun(await runInPage(page, {args, inputPath}), runNative(args, 'in.csv', inputPath));
+      assert.equal(await page.evaluate(() => window.workersMade), 2);
+    } finally {
+      await page.evaluate(() => {
+        delete window.tarsel.converterSilentStartMs;
+        window.Worker = window.RealWorker;
+      });
+    }
+  });
+
   test('a file too large for the memory fails with a message saying so and writes nothing', async () => {
     // A low ceiling on the module's memory stands for a browser that has no more to give.
     await page.evaluate(() => { window.tarsel.converterMemoryLimitMB = 128; });
