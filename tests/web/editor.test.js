@@ -377,18 +377,18 @@ test('the warning window and the Choose Directory window follow their title bar,
   await page.close();
 });
 
-test('a page narrower than the editor scrolls the editor sideways, and a box shades all of it', async () => {
+test('a page narrower than the editor scrolls sideways, the editor whole, and a box shades all of it', async () => {
   const page = await editorPage();
   await page.setViewport({width: 380, height: 800});
   const sizes = await page.evaluate(() => {
     const section = document.getElementById('editor').closest('section');
+    const main = document.querySelector('[data-window="main"]').getBoundingClientRect();
     return {page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
-            section: section.scrollWidth - section.clientWidth};
+            spill: main.right - section.getBoundingClientRect().right};
   });
-  assert.equal(sizes.page, 0, 'the page itself does not spill sideways');
-  assert.ok(sizes.section > 0, 'the editor\'s section scrolls');
+  assert.ok(sizes.page > 0, 'the page scrolls sideways');
+  assert.ok(sizes.spill < 0, 'the main window lies inside the editor\'s panel');
   // Scrolled to its end, the right-most button is there to be clicked.
-  await page.$eval('#editor', (e) => e.closest('section').scrollTo({left: 10000}));
   const onTop = (selector) => page.$eval(selector, (e) => {
     const r = e.getBoundingClientRect();
     const x = r.left + r.width / 2, y = r.top + r.height / 2;
