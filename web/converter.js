@@ -59,17 +59,79 @@
     document.dispatchEvent(new CustomEvent('zorbel-done', {detail: {status, timing: lastTiming}}));
   }
 
+  // The program's threads share memory, which browsers give only to isolated pages (and some
+  // not even there); elsewhere it runs on the worker's one thread.
+  const threads = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+
+  // The worker: the page's own file, or, in the page that carries every file itself, one
+  // made from the script it holds.
+  function newWorker() {
+    const embedded = window.tarsel.embedded;
+    if (!embedded) return new Worker('converter_worker.js');
+    const url = URL.createObjectURL(new Blob([embedded.converterWorker()], {type: 'text/javascript'}));
+    try {
+      return new Worker(url);
+    } finally {
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
+  }
+
+  // Firefox now and then never finishes starting the program's threads when the machine is
+  // busy: a worker that has said nothing for a while has not begun the run (nothing is read or
+  // written before its first word), so it is ended and another started in its place (a test
+  // may shorten the wait: window.tarsel.converterSilentStartMs).
+  const SILENT_START_MS = 10000;
+  const START_ATTEMPTS = 3;
+
+  function launch(input, message, attempt) {
+    let heard = false;
+    worker = newWorker();
+    worker.onmessage = ({data}) => {
+      heard = true;
+      if (data.kind === 'line') print(data.text);
+      else if (data.kind === 'progress') showProgress(data);
+      else if (data.kind === 'creating') created.add(data.name);
+      else if (data.kind === 'saved') {
+        created.delete(data.name);
+        print(`(written ${data.name} in the folder)`);
+      }
+      else if (data.kind === 'download') {
+        window.tarsel.download(data.name, data.data);
+        print(`(downloaded ${data.name})`);
+      }
+      else if (data.kind === 'timing') lastTiming = data;
+      else if (data.kind === 'unreadable') {
+        input.arrayBuffer().then((bytes) => {
+          if (worker) worker.postMessage({...message, file: null, copy: {name: input.name, bytes, lastModified: input.lastModified}}, [bytes]);
+        }, () => {
+          print(`cannot read input matrix file ${input.name}`);
+          finish(1);
+        });
+      }
+      else if (data.kind === 'done') finish(data.status);
+    };
+    worker.onerror = (error) => {
+      print('The converter could not be started: ' + (error.message || error));
+      worker.terminate();
+      finish(1);
+    };
+    worker.postMessage(message);
+    const launched = worker;
+    setTimeout(() => {
+      if (heard || worker !== launched) return;
+      launched.terminate();
+      if (attempt + 1 < START_ATTEMPTS) {
+        launch(input, message, attempt + 1);
+      } else {
+        print('The converter could not be started.');
+        finish(1);
+      }
+    }, window.tarsel.converterSilentStartMs || SILENT_START_MS);
+  }
+
   function start(event) {
     event.preventDefault();
     if (worker) return;
-    if (!window.crossOriginIsolated) {
-      // The program's threads share memory, which browsers give only to isolated pages.
-      $('zorbel-console').textContent = '';
-      print('The converter cannot run here: the page must be served with the headers ' +
-            'Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp ' +
-            '(make serve-web and the installed serve-web send them).');
-      return;
-    }
     const input = $('zorbel-input').files[0] || null;
     if (!input) {
       $('zorbel-status').textContent = 'Choose an input file first.';
@@ -83,34 +145,27 @@
     lastTiming = null;
     created = new Set();
     runFolder = window.tarsel.folder;
-    worker = new Worker('converter_worker.js');
-    worker.onmessage = ({data}) => {
-      if (data.kind === 'line') print(data.text);
-      else if (data.kind === 'progress') showProgress(data);
-      else if (data.kind === 'creating') created.add(data.name);
-      else if (data.kind === 'saved') {
-        created.delete(data.name);
-        print(`(written ${data.name} in the folder)`);
-      }
-      else if (data.kind === 'download') window.tarsel.download(data.name, data.data);
-      else if (data.kind === 'timing') lastTiming = data;
-      else if (data.kind === 'done') finish(data.status);
-    };
-    worker.onerror = (error) => {
-      print('The converter could not be started: ' + (error.message || error));
-      worker.terminate();
-      finish(1);
-    };
-    worker.postMessage({args, file: input, folder: runFolder, memoryLimitMB: window.tarsel.converterMemoryLimitMB});
+    const embedded = window.tarsel.embedded;
+    launch(input, {args, file: input, folder: runFolder, threads, wasm: embedded ? embedded.converterWasm() : undefined,
+                   memoryLimitMB: window.tarsel.converterMemoryLimitMB}, 0);
   }
 
-  // The empty files a cancelled run had made for its outputs go again. A file stays locked
-  // for a moment after its worker has gone, so each is tried a few times.
-  async function removeCreated(names, folder) {
-    for (const name of names) {
+  // The empty files a cancelled run had made for its outputs go again (each named by its path
+  // from the folder). A file stays locked for a moment after its worker has gone, so each is
+  // tried a few times.
+  async function removeCreated(paths, folder) {
+    for (const path of paths) {
+      const parts = path.split('/');
+      const name = parts.pop();
+      let dir = folder;
+      try {
+        for (const part of parts) dir = await dir.getDirectoryHandle(part);
+      } catch (error) {
+        continue;
+      }
       for (let attempt = 0; attempt < 20; ++attempt) {
         try {
-          await folder.removeEntry(name);
+          await dir.removeEntry(name);
           break;
         } catch (error) {
           if (error.name === 'NotFoundError') break;
@@ -147,5 +202,6 @@
     $('zorbel-type').addEventListener('change', syncType5);
     $('zorbel-suppress').addEventListener('change', syncType5);
     syncType5();
+    $('converter-note').hidden = threads;
   });
 })();

@@ -4,17 +4,21 @@
 //
 // window.tarsel.folder is the opened directory handle (or null); window.tarsel.useFolder(handle)
 // makes a handle the folder (the tests pass the origin-private folder) and raises the
-// 'tarsel-folder' event on document with the handle as its detail.
+// 'tarsel-folder' event on document with the handle as its detail. The editor starts over in
+// the folder first (window.tarsel.startEditorIn); when it does not (a box of it is open, or its
+// changes are kept), the folder stays as it was, so that both tools work in one folder.
 'use strict';
 (() => {
   const tarsel = window.tarsel = window.tarsel || {};
   tarsel.folder = null;
   tarsel.canOpenFolder = typeof window.showDirectoryPicker === 'function';
 
-  tarsel.useFolder = (handle) => {
+  tarsel.useFolder = async (handle) => {
+    if (handle && tarsel.startEditorIn && !(await tarsel.startEditorIn(handle))) return false;
     tarsel.folder = handle;
     document.getElementById('folder-name').textContent = handle ? handle.name || 'opened folder' : 'No folder opened';
     document.dispatchEvent(new CustomEvent('tarsel-folder', {detail: handle}));
+    return true;
   };
 
   // Hands a file to the user when there is no folder to put it in.
@@ -36,6 +40,11 @@
       document.getElementById('folder-note').hidden = false;
       return;
     }
+    // While a box of the editor waits for its answer no other folder is opened.
+    document.addEventListener('pakmor-modal', (e) => {
+      button.disabled = e.detail;
+      button.title = e.detail ? 'Answer the editor\'s box first' : '';
+    });
     button.addEventListener('click', async () => {
       try {
         tarsel.useFolder(await window.showDirectoryPicker({mode: 'readwrite'}));

@@ -84,10 +84,26 @@ const PageFiles = (() => {
     }
   }
 
-  // One output: written into the folder (or gathered for a download) in the order asked.
+  // The folder `path` names inside the opened folder ('' for itself, parts split by "/"), or
+  // null when there is none such.
+  async function subfolder(folder, path) {
+    let dir = folder;
+    for (const part of path.split('/').filter(Boolean)) {
+      try {
+        dir = await dir.getDirectoryHandle(part);
+      } catch (error) {
+        return null;
+      }
+    }
+    return dir;
+  }
+
+  // One output: written into its folder (or gathered for a download) in the order asked;
+  // `path` is its name from the opened folder, as the page shows it.
   class Output {
-    constructor(name, folder) {
+    constructor(name, folder, path = name) {
       this.name = name;
+      this.path = path;
       this.folder = folder;
       this.writable = null;
       this.created = false;  // the folder had no such file: it goes again if the run fails
@@ -107,7 +123,7 @@ const PageFiles = (() => {
       } catch (error) {
         if (error.name !== 'NotFoundError') throw error;
         this.created = true;
-        post({kind: 'creating', name: this.name});
+        post({kind: 'creating', name: this.path});
       }
       try {
         const handle = await this.folder.getFileHandle(this.name, {create: true});
@@ -179,7 +195,7 @@ const PageFiles = (() => {
       if (!this.failed) {
         try {
           await this.writable.close();
-          post({kind: 'saved', name: this.name});
+          post({kind: 'saved', name: this.path});
           return true;
         } catch (error) {
           this.failed = true;
@@ -235,6 +251,122 @@ const PageFiles = (() => {
     }
   }
 
+  // The path of `path` inside the folder `root` ('' for root itself), or null when outside.
+  function within(root, path) {
+    if (path === root) return '';
+    return path.startsWith(root + '/') ? path.slice(root.length + 1) : null;
+  }
+
+  // What the runtime's folder holds before a run, for the outputs' names to lead where they
+  // lead on the desktop: each folder of the opened folder that the output's name passes
+  // through (a name through a folder that is not there fails as natively), and where the
+  // output's name reaches the very file that was chosen as the input, that file (so that the
+  // program refuses it as natively). A file is judged the input by what the browser tells of
+  // it: its name, size and time of change. Files are made nowhere but in the runtime's folder.
+  // The input itself is opened by its bare name from where it is mounted.
+  async function prepare({FS, folder, file, work, inputMount, output}) {
+    const parts = output.startsWith('/') ? [] : output.split('/');
+    const stack = [{dir: folder, path: work}];
+    for (let i = 0; i < parts.length && folder; ++i) {
+      const part = parts[i];
+      const here = stack[stack.length - 1];
+      if (part === '' || part === '.') continue;
+      if (part === '..') {
+        if (stack.length === 1) break;  // out of the folder: nothing of it is there
+        stack.pop();
+        continue;
+      }
+      const path = `${here.path}/${part}`;
+      let dir = null;
+      try {
+        dir = await here.dir.getDirectoryHandle(part);
+      } catch (error) {
+        // not a folder of it
+      }
+      if (dir) {
+        if (!FS.analyzePath(path).exists) FS.mkdir(path);
+        stack.push({dir, path});
+        continue;
+      }
+      if (i === parts.length - 1 && file && part === file.name && !FS.analyzePath(path).exists) {
+        try {
+          const there = await (await here.dir.getFileHandle(part)).getFile();
+          if (there.size === file.size && there.lastModified === file.lastModified) {
+            FS.symlink(`${inputMount}/${file.name}`, path);
+          }
+        } catch (error) {
+          // no such file there
+        }
+      }
+      break;
+    }
+    const workNode = FS.lookupPath(work).node;
+    const mayCreate = FS.mayCreate;
+    FS.mayCreate = (dir, name) => (within(work, FS.getPath(dir)) === null ? 2 /* EACCES */ : mayCreate(dir, name));
+    if (!file) return;
+    const open = FS.open;
+    let inputOpened = false;
+    FS.open = (path, flags, mode, ...rest) => {
+      if (!inputOpened && typeof path === 'string' && (flags & 0x43) === 0) {
+        const absolute = path.startsWith('/') ? path : `${FS.cwd()}/${path}`;
+        const slash = absolute.lastIndexOf('/');
+        let parent = null;
+        try {
+          parent = FS.lookupPath(absolute.slice(0, slash) || '/').node;
+        } catch (error) {
+          // no such folder: not the input
+        }
+        if (parent === workNode && absolute.slice(slash + 1) === file.name) {
+          inputOpened = true;
+          return open(`${inputMount}/${file.name}`, flags, mode, ...rest);
+        }
+      }
+      return open(path, flags, mode, ...rest);
+    };
+  }
+
+  // After a run on one thread, whose outputs the runtime holds: each file it left in the
+  // runtime's folder put in place in the opened folder (or downloaded), as a run on threads
+  // puts its outputs.
+  async function putInPlace({FS, folder, work, post, heap}) {
+    const found = [];
+    const walk = (dir) => {
+      for (const name of FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const path = `${dir}/${name}`;
+        const node = FS.lookupPath(path, {follow: false}).node;
+        if (FS.isDir(node.mode)) walk(path);
+        else if (FS.isFile(node.mode)) found.push({path: within(work, path), node});
+      }
+    };
+    walk(work);
+    let ok = true;
+    for (const {path, node} of found) {
+      if (!folder) {
+        // Bytes, not a Blob: a Blob made here may be unreadable to the page (WebKit, from disk).
+        // They are handed over, not copied: the run is over.
+        const data = node.contents ? new Uint8Array(node.contents.buffer, node.contents.byteOffset, node.usedBytes) : new Uint8Array(0);
+        const own = data.buffer !== heap;  // a file's own storage, not a view on the module's memory
+        post({kind: 'download', name: path.slice(path.lastIndexOf('/') + 1), data: own ? data : data.slice()}, own ? [data.buffer] : []);
+        node.contents = null;
+        node.usedBytes = 0;
+        continue;
+      }
+      const slash = path.lastIndexOf('/');
+      const out = new Output(path.slice(slash + 1), await subfolder(folder, path.slice(0, Math.max(slash, 0))), path);
+      try {
+        await out.open(post);
+        // Queued, not awaited: a small piece waits in the stage until commit hands it over.
+        if (node.usedBytes) out.write(node.contents.subarray(0, node.usedBytes), 0);
+        if (!(await out.commit(post))) ok = false;
+      } catch (error) {
+        ok = false;
+        await out.drop();
+      }
+    }
+    return ok;
+  }
+
   // Serves the program's file requests; `folder` is the opened folder or null, `work` the
   // runtime's folder in which the outputs are named.
   function start({module, memory, file, folder, work, post}) {
@@ -258,11 +390,17 @@ const PageFiles = (() => {
 
     const writeRequest = async ({op, file: fd, bytes, length, offset}) => {
       if (op === CREATE_OUTPUT) {
+        // The output's folder is the one its temporary file was made in: the runtime's folder
+        // or one of its subfolders, each standing for the opened folder's of that name.
         const stream = FS.getStream(fd);
-        if (!stream || stream.node.parent !== FS.lookupPath(work).node) return 0;
+        const where = stream ? within(work, FS.getPath(stream.node.parent)) : null;
+        if (where === null) return -1;
         const target = new TextDecoder().decode(new Uint8Array(memory.buffer).slice(bytes, bytes + length));
-        const out = new Output(target.slice(target.lastIndexOf('/') + 1), folder);
+        const name = target.slice(target.lastIndexOf('/') + 1);
+        let out;
         try {
+          out = new Output(name, folder && (await subfolder(folder, where)), where ? `${where}/${name}` : name);
+          if (folder && !out.folder) return -1;
           await out.open(post);
         } catch (error) {
           return -1;
@@ -304,5 +442,5 @@ const PageFiles = (() => {
     };
   }
 
-  return {start};
+  return {start, prepare, putInPlace};
 })();

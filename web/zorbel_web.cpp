@@ -34,13 +34,20 @@ int isatty(int) {
 
 // A failure ends the run at once from whichever thread meets it. Here the C library's
 // immediate exit would end only that thread, so the status goes to the runtime's thread and
-// this one waits to be ended with the worker.
+// this one waits to be ended with the worker. On one thread the worker must get its thread
+// back instead: the run unwinds to the runtime, which takes "unwind" as a program's end.
 void _Exit(int status) {
+#ifdef __EMSCRIPTEN_PTHREADS__
     if (emscripten_is_main_runtime_thread()) {
         report_exit(status);
     } else {
         emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VI, report_exit, status);
     }
     for (;;) emscripten_thread_sleep(1e9);
+#else
+    report_exit(status);
+    EM_ASM({ throw 'unwind'; });
+    __builtin_unreachable();
+#endif
 }
 }

@@ -123,20 +123,27 @@
     dragBy(title, root);
   }
 
+  // A window follows the pointer that holds its title bar, a finger too: the bar takes the
+  // touch for itself (touch-action in editor.css) rather than the page scrolling under it.
   function dragBy(handle, target) {
     handle.addEventListener('pointerdown', (e) => {
-      if (e.target.closest('button')) return;
+      if (e.target.closest('button') || e.button !== 0) return;
+      e.preventDefault();
       const x0 = e.clientX - target.offsetLeft, y0 = e.clientY - target.offsetTop;
       const move = (m) => {
+        if (m.pointerId !== e.pointerId) return;
         target.style.left = `${Math.max(0, m.clientX - x0)}px`;
         target.style.top = `${Math.max(0, m.clientY - y0)}px`;
       };
-      const up = () => {
+      const up = (m) => {
+        if (m.pointerId !== e.pointerId) return;
         window.removeEventListener('pointermove', move);
         window.removeEventListener('pointerup', up);
+        window.removeEventListener('pointercancel', up);
       };
       window.addEventListener('pointermove', move);
       window.addEventListener('pointerup', up);
+      window.addEventListener('pointercancel', up);
     });
   }
 
@@ -611,6 +618,7 @@
     shade.style.zIndex = String(++zTop);
     node.style.zIndex = String(++zTop);
     layers.push({kind, name, el: node, shade, focus: document.activeElement});
+    document.dispatchEvent(new CustomEvent('pakmor-modal', {detail: true}));
   }
 
   function popLayer(node) {
@@ -619,6 +627,7 @@
     const [layer] = layers.splice(i, 1);
     layer.shade.remove();
     if (layer.focus && layer.focus.isConnected) layer.focus.focus({preventScroll: true});
+    if (!layers.length) document.dispatchEvent(new CustomEvent('pakmor-modal', {detail: false}));
   }
 
   // ---- Boxes ----
@@ -1023,12 +1032,14 @@
     host.classList.add('pk-host');
     buildToolbar(host);
     desktop = el('div', 'pk-desktop', host);
-    document.addEventListener('tarsel-folder', (e) => {
-      if (e.detail) startInFolder(e.detail);
-    });
+    // The page opens a folder only once the editor has started over there; before the module
+    // is ready, it starts there once it is.
+    tarsel.startEditorIn = (handle) => (FS ? startInFolder(handle) : Promise.resolve(true));
     const module = await createPakmorEditor({
       print: (t) => console.log(t),
       printErr: (t) => console.warn(t),
+      // The page as one file carries the module itself.
+      ...(tarsel.embedded ? {wasmBinary: tarsel.embedded.editorWasm()} : {}),
     });
     FS = module.FS;
     if (tarsel.folder) startInFolder(tarsel.folder);
@@ -1036,8 +1047,12 @@
     page.ready = true;
   }
 
-  const script = document.createElement('script');
-  script.src = 'pakmor_editor.js';
-  script.addEventListener('load', boot);
-  document.head.appendChild(script);
+  if (typeof createPakmorEditor === 'function') {
+    boot();
+  } else {
+    const script = document.createElement('script');
+    script.src = 'pakmor_editor.js';
+    script.addEventListener('load', boot);
+    document.head.appendChild(script);
+  }
 })();

@@ -55,7 +55,8 @@ expected=(usr/bin/pakmor usr/bin/pakmorctl usr/bin/zorbel usr/share/applications
           usr/share/tarsel-tools/serve-web usr/share/tarsel-tools/web/index.html
           usr/share/tarsel-tools/web/zorbel.js usr/share/tarsel-tools/web/zorbel.wasm
           usr/share/tarsel-tools/web/zorbel.worker.js usr/share/tarsel-tools/web/converter_worker.js
-          usr/share/tarsel-tools/web/editor.js usr/share/tarsel-tools/web/pakmor_editor.wasm)
+          usr/share/tarsel-tools/web/editor.js usr/share/tarsel-tools/web/pakmor_editor.wasm
+          usr/share/tarsel-tools/web/tarsel-tools.html)
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done

@@ -16,8 +16,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 root=$work/$top
-for f in Pakmor.exe pakmorctl.exe zorbel.exe README.txt man/pakmor.txt man/pakmorctl.txt man/zorbel.txt \
-         examples/scenario/input.dat examples/matrix/README.md examples/matrix/tabular.csv examples/matrix/relational.csv \
+for f in Pakmor.exe pakmorctl.exe zorbel.exe README.txt tarsel-tools.html man/pakmor.txt man/pakmorctl.txt man/zorbel.txt \
+         examples/scenario/input.dat examples/scenario/input/puvspr2.dat examples/scenario/output/README \
+         examples/matrix/README.md examples/matrix/tabular.csv examples/matrix/relational.csv \
          examples/matrix/habitat_m2.csv examples/matrix/habitat.csv examples/matrix/spname_habitat.csv; do
   [ -f "$root/$f" ] || fail "the zip lacks $top/$f"
 done

@@ -3,90 +3,16 @@
 'use strict';
 const {describe, test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const {spawnSync} = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness');
 
-const ZORBEL = process.env.ZORBEL || path.join(h.ROOT, 'build', 'bin', 'zorbel');
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tarsel-web-converter-'));
+const {TAB5, REL_IN, CASES, generatedTabular, generatedRelational, lines, runNative, inputFile, scratch} = require('./converter_cases');
 
-// ---- inputs ----------------------------------------------------------------------------
-
-const TAB5 = 'PUID,koala,glider,owl\n10,0,3.5,12\n11,,1,0\n12,20000,,\n';
-const REL_IN = 'species,pu,amount\n1,30,5\n2,10,0.5\n3,20,0\n';
-
-// A repeatable pseudo-random sequence, so that a failure names the same file every run.
-function random(seed) {
-  let x = seed >>> 0;
-  return () => ((x = (Math.imul(x, 1664525) + 1013904223) >>> 0) / 2 ** 32);
-}
-
-function amount(next) {
-  const r = next();
-  if (r < 0.4) return '0';
-  if (r < 0.7) return String(Math.floor(next() * 1000));
-  if (r < 0.95) return (next() * 100).toFixed(1 + Math.floor(next() * 8));
-  return r < 0.97 ? '' : '1e' + Math.floor(next() * 12);
-}
-
-// Tabular, about `bytes` long: species ids (or names) across, one planning unit per line.
-function generatedTabular(bytes, names) {
-  const next = random(7);
-  const species = 400;
-  const header = ['PUID'];
-  for (let s = 1; s <= species; ++s) header.push(names ? 'sp' + s : String(s * 3));
-  const lines = [header.join(',')];
-  let size = lines[0].length;
-  for (let pu = 1; size < bytes; ++pu) {
-    const cells = [String(pu * 7 % 100003)];
-    for (let s = 0; s < species; ++s) cells.push(amount(next));
-    const line = cells.join(next() < 0.5 ? ',' : '\t');
-    lines.push(line);
-    size += line.length + 1;
-  }
-  return lines.join('\n') + '\n';
-}
-
-// Relational (species,pu,amount, or pu,species,amount), about `bytes` long, in no order and
-// with many equal keys, so that the sort's own order of equal keys shows.
-function generatedRelational(bytes) {
-  const next = random(11);
-  const lines = ['species,pu,amount'];
-  let size = lines[0].length;
-  while (size < bytes) {
-    const line = `${Math.floor(next() * 500)},${Math.floor(next() * 20000)},${amount(next) || '0'}`;
-    lines.push(line);
-    size += line.length + 1;
-  }
-  return lines.join('\n') + '\n';
-}
-
-// ---- one run each way -------------------------------------------------------------------
-
-function lines(text) {
-  const list = text.split('\n');
-  if (list[list.length - 1] === '') list.pop();
-  return list;
-}
-
-// The native program in a folder of its own holding the input: its lines (standard output,
-// then standard error), status and every file it wrote.
-function runNative(args, inputName, inputPath) {
-  const dir = fs.mkdtempSync(path.join(scratch, 'native-'));
-  fs.copyFileSync(inputPath, path.join(dir, inputName));
-  const r = spawnSync(ZORBEL, args, {cwd: dir, encoding: 'latin1', maxBuffer: 1 << 26});
-  const files = {};
-  for (const name of fs.readdirSync(dir)) if (name !== inputName) files[name] = fs.readFileSync(path.join(dir, name));
-  fs.rmSync(dir, {recursive: true});
-  return {status: r.status, lines: [...lines(r.stdout), ...lines(r.stderr)], files};
-}
-
-async function fillForm(page, {args, inputPath}) {
+async function fillForm(page, {args, inputPath, fromFolder}) {
   const [type, , output, base, suppress, hectares] = args;
   await page.select('#zorbel-type', type);
-  await (await page.$('#zorbel-input')).uploadFile(inputPath);
+  if (!fromFolder) await (await page.$('#zorbel-input')).uploadFile(inputPath);
   await page.$eval('#zorbel-output', (e, v) => { e.value = v; }, output);
   if (type === '5') {
     await page.$eval('#zorbel-base', (e, v) => { e.value = v; }, base);
@@ -103,14 +29,26 @@ function whenDone(page) {
 // The page's run: the program's lines in its console (after the command line it shows, and
 // without its own notes on files written), the status and the files in the opened folder.
 async function runInPage(page, run) {
-  await h.useOriginPrivateFolder(page);
+  await h.useOriginPrivateFolder(page, run.folders);
+  if (run.fromFolder) {
+    // The input chosen from the opened folder itself: the folder's file, put in the file input.
+    await page.evaluate(async (name, text) => {
+      const root = await navigator.storage.getDirectory();
+      const writable = await (await root.getFileHandle(name, {create: true})).createWritable();
+      await writable.write(text);
+      await writable.close();
+      const picked = new DataTransfer();
+      picked.items.add(await (await root.getFileHandle(name)).getFile());
+      document.getElementById('zorbel-input').files = picked.files;
+    }, run.args[1], fs.readFileSync(run.inputPath, 'latin1'));
+  }
   await fillForm(page, run);
   const done = whenDone(page);
   await page.click('#zorbel-run');
   const status = await done;
   const shown = lines(await page.$eval('#zorbel-console', (e) => e.textContent));
   assert.equal(shown[0], 'zorbel ' + run.args.join(' '));
-  return {status, lines: shown.slice(1).filter((l) => !l.startsWith('(written ')),
+  return {status, lines: shown.slice(1).filter((l) => !/^\((written|downloaded) /.test(l)),
           files: await h.readOriginPrivateFolder(page)};
 }
 
@@ -123,11 +61,77 @@ function assertSameRun(inPage, native) {
   }
 }
 
-function inputFile(name, content) {
-  const dir = fs.mkdtempSync(path.join(scratch, 'in-'));
-  const file = path.join(dir, name);
-  fs.writeFileSync(file, content, 'latin1');
-  return file;
+
+// Type 2 on a large file, into the opened folder, cancelled once it reads: nothing is left there.
+async function assertCancelledRunWritesNothing(page, inputPath) {
+  await h.useOriginPrivateFolder(page);
+  await fillForm(page, {args: ['2', 'big.csv', 'by_pu.csv'], inputPath});
+  const done = whenDone(page);
+  await page.click('#zorbel-run');
+  await page.waitForFunction(() => /^read /.test(document.getElementById('zorbel-status').textContent));
+  await page.click('#zorbel-cancel');
+  assert.equal(await done, null);
+  await new Promise((r) => setTimeout(r, 500));
+  assert.deepEqual(await h.readOriginPrivateFolder(page), {});
+}
+
+// Output names lead where they lead natively: into the opened folder's subfolders (a folder
+// that is not there fails), through "..", with type 5's species name file beside the output.
+// Whether the output is the input is judged by the files, not by their names.
+function outputsInTheFolder(currentPage) {
+  let page;
+  before(() => { page = currentPage(); });
+  const subfolders = [
+    ['into a subfolder', ['1', 'in.csv', 'sub/out.csv']],
+    ['into a folder that is not there', ['1', 'in.csv', 'nodir/out.csv']],
+    ['through a subfolder and back', ['1', 'in.csv', 'sub/../x.csv']],
+    ['type 5 into a subfolder of a subfolder', ['5', 'in.csv', 'sub/deeper/out.csv', '1']],
+    ['a subfolder as the output', ['1', 'in.csv', 'sub']],
+  ];
+  for (const [name, args] of subfolders) {
+    test(name, async () => {
+      const inputPath = inputFile('in.csv', TAB5);
+      const folders = ['sub/deeper'];
+      assertSameRun(await runInPage(page, {args, inputPath, folders}), runNative(args, 'in.csv', inputPath, folders));
+    });
+  }
+
+  test('the input chosen from the folder is refused as its output, by any name that leads to it', async () => {
+    for (const output of ['in.csv', 'sub/../in.csv']) {
+      const args = ['1', 'in.csv', output];
+      const inputPath = inputFile('in.csv', 'pu,1\n5,2\n');
+      const run = await runInPage(page, {args, inputPath, folders: ['sub'], fromFolder: true});
+      const native = runNative(args, 'in.csv', inputPath, ['sub']);
+      assert.deepEqual(run.lines, native.lines);
+      assert.equal(run.status, 1);
+      assert.deepEqual(Object.keys(run.files), ['in.csv'], 'the input stays, alone');
+    }
+  });
+
+  test('an input from elsewhere and an output of the same name in the folder are two files', async () => {
+    const inputPath = inputFile('in.csv', TAB5);
+    await h.useOriginPrivateFolder(page);
+    await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const writable = await (await root.getFileHandle('in.csv', {create: true})).createWritable();
+      await writable.write('an older file of that name\n');
+      await writable.close();
+    });
+    await fillForm(page, {args: ['1', 'in.csv', 'in.csv'], inputPath});
+    const done = whenDone(page);
+    await page.click('#zorbel-run');
+    assert.equal(await done, 0);
+    const native = runNative(['1', 'in.csv', 'out.csv'], 'in.csv', inputPath);
+    const files = await h.readOriginPrivateFolder(page);
+    assert.ok(files['in.csv'].equals(native.files['out.csv']), 'the output took the older file\'s place');
+  });
+
+  test('a name out of the opened folder is refused', async () => {
+    const run = await runInPage(page, {args: ['1', 'in.csv', '../x.csv'], inputPath: inputFile('in.csv', TAB5)});
+    assert.equal(run.status, 1);
+    assert.deepEqual(run.lines.slice(-2), ['cannot create output matrix file ../x.csv', 'Aborting Program.']);
+    assert.deepEqual(run.files, {});
+  });
 }
 
 // ---- the tests --------------------------------------------------------------------------
@@ -143,38 +147,17 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) await server.close();
-  fs.rmSync(scratch, {recursive: true, force: true});
 });
 
 describe('converter in the page', () => {
-  const wide = 'pu,' + Array.from({length: 3000}, (_, i) => i + 1).join(',') + '\n7,' +
-    Array.from({length: 3000}, (_, i) => i + 1).join(',') + '\n';
-  const cases = [
-    ['type 1, amounts above 0', ['1', 'in.csv', 'out.csv'], 'puid,1,2,5\n10,0,3.5,12\n11,,1,0\n'],
-    ['type 1, number forms', ['1', 'in.csv', 'out.csv'],
-     'pu,1,2,3,4,5,6,7,8,9,10,11,12,13,14\n10.7,0.0000001,-4,1e,0x10,inf,nan,+2.5,1e400,.5,3000000000,abc,-0,1e-310,1e-400\n'],
-    ['type 1, delimiters, CR LF and a lone CR', ['1', 'in.csv', 'out.csv'], 'pu;1 2\t3|4\r\n9;1:2^3*4\r\n5,\r4,2\r\r\n'],
-    ['type 1, cells beyond the species', ['1', 'in.csv', 'out.csv'], 'pu,1,2\n5,1,2,3,0\n6,1\n7,0,0,x\n'],
-    ['type 1, a long line', ['1', 'in.csv', 'out.csv'], wide],
-    ['type 1, an empty file', ['1', 'in.csv', 'out.csv'], ''],
-    ['type 5, worked example', ['5', 'in.csv', 'out.csv', '1'], TAB5],
-    ['type 5, headers suppressed, hectares', ['5', 'in.csv', 'out.csv', '1', '1', '1'], TAB5],
-    ['type 5, adjacent commas, names split', ['5', 'in.csv', 'out.csv', '100'], 'pu.id,Koala habitat,sp.1,c\r\n5,,,7\r\n6, ,7\r\n'],
-    ['type 2, worked example', ['2', 'in.csv', 'out.csv'], REL_IN],
-    ['type 2, equal keys', ['2', 'in.csv', 'out.csv'], 'h\n1,5,0\n2,5,0\n3,5,0\n4,30,1\n5,10,1\n6,30,1\n7,10,1\n'],
-    ['type 2, every amount and odd cells', ['2', 'in.csv', 'out.csv'],
-     'h\n1,2,0\n1,1,-2.5\n1,3,-0\n1,4,3000000000\n1,5,1e400\n1;30;5\n3 10 3 99\n4,5\n6\nx,y,z\n'],
-    ['type 3, by species', ['3', 'in.csv', 'out.csv'], 'species,pu,amount\n2,10,0.500000\n3,20,0\n1,30,5\n'],
-    ['type 4, pu first', ['4', 'in.csv', 'out.csv'], 'pu,species,amount\n30,1,5\n10,2,0.5\n20,3,0\n'],
-    ['fails: output is the input', ['1', 'in.csv', 'in.csv'], 'pu,1\n5,2\n'],
-    ['fails: base species index not a number', ['5', 'in.csv', 'out.csv', 'x'], TAB5],
-  ];
-  for (const [name, args, content] of cases) {
+  for (const [name, args, content] of CASES) {
     test(name, async () => {
       const inputPath = inputFile(args[1], content);
       assertSameRun(await runInPage(page, {args, inputPath}), runNative(args, args[1], inputPath));
     });
   }
+
+  describe('outputs in the opened folder', () => outputsInTheFolder(() => page));
 
   const tabular = generatedTabular(10e6, false);
   const named = generatedTabular(10e6, true);
@@ -195,16 +178,7 @@ describe('converter in the page', () => {
   }
 
   test('a cancelled run writes nothing, and the next run works', async () => {
-    const big = inputFile('big.csv', relational.repeat(6));
-    await h.useOriginPrivateFolder(page);
-    await fillForm(page, {args: ['2', 'big.csv', 'by_pu.csv'], inputPath: big});
-    const done = whenDone(page);
-    await page.click('#zorbel-run');
-    await page.waitForFunction(() => /^read /.test(document.getElementById('zorbel-status').textContent));
-    await page.click('#zorbel-cancel');
-    assert.equal(await done, null);
-    await new Promise((r) => setTimeout(r, 500));
-    assert.deepEqual(await h.readOriginPrivateFolder(page), {});
+    await assertCancelledRunWritesNothing(page, inputFile('big.csv', relational.repeat(6)));
     assert.match(await page.$eval('#zorbel-console', (e) => e.textContent), /Cancelled: no file was written\.\n$/);
 
     const args = ['2', 'in.csv', 'out.csv'];
@@ -234,7 +208,9 @@ describe('converter in the page', () => {
         const done = whenDone(page);
         await page.click('#zorbel-run');
         assert.equal(await done, 0);
+        const shown = await page.$eval('#zorbel-console', (e) => e.textContent);
         for (const [file, bytes] of Object.entries(native.files)) {
+          assert.ok(shown.includes(`(downloaded ${file})\n`), `the panel notes ${file}`);
           const where = path.join(downloads, file);
           for (let i = 0; i < 200 && !(fs.existsSync(where) && fs.statSync(where).size === bytes.length); ++i) {
             await new Promise((r) => setTimeout(r, 50));
@@ -293,6 +269,30 @@ describe('converter in the page', () => {
     });
   });
 
+  test('a worker that stays silent at its start is replaced, and the run gives the native bytes', async () => {
+    // The first worker made is one that never answers, as Firefox's now and then on a busy machine.
+    await page.evaluate(() => {
+      const RealWorker = window.RealWorker = window.Worker;
+      window.workersMade = 0;
+      window.Worker = function (...args) {
+        if (window.workersMade++ === 0) return {postMessage() {}, terminate() {}};
+        return new RealWorker(...args);
+      };
+      window.tarsel.converterSilentStartMs = 300;
+    });
+    try {
+      const args = ['1', 'in.csv', 'out.csv'];
+      const inputPath = inputFile('in.csv', TAB5);
+      assertSameRun(await runInPage(page, {args, inputPath}), runNative(args, 'in.csv', inputPath));
+      assert.equal(await page.evaluate(() => window.workersMade), 2);
+    } finally {
+      await page.evaluate(() => {
+        delete window.tarsel.converterSilentStartMs;
+        window.Worker = window.RealWorker;
+      });
+    }
+  });
+
   test('a file too large for the memory fails with a message saying so and writes nothing', async () => {
     // A low ceiling on the module's memory stands for a browser that has no more to give.
     await page.evaluate(() => { window.tarsel.converterMemoryLimitMB = 128; });
@@ -315,5 +315,29 @@ describe('converter in the page', () => {
 
   test('the page raised no error of its own', () => {
     assert.deepEqual(page.errors, []);
+  });
+});
+
+// The same in the page as one file opened from the disk, where the converter runs on one thread
+// and puts its outputs in place once it has ended: in Firefox, whose page from the disk has an
+// origin-private folder to stand in for an opened one (Chromium's has none).
+describe('converter on one thread, in the page as one file', () => {
+  let firefox;
+  let onePage;
+  before(async () => {
+    firefox = await require('./engines').launchEngine('firefox');
+    onePage = (await firefox.open('file://' + path.join(h.WEB_DIR, 'tarsel-tools.html'))).page;
+    await onePage.waitForFunction(() => window.PakmorPage && window.PakmorPage.ready);
+  });
+  after(async () => {
+    if (firefox) await firefox.close();
+  });
+  describe('outputs in the opened folder', () => outputsInTheFolder(() => onePage));
+  test('a run into the folder gives the native bytes; a cancelled one writes nothing', async () => {
+    for (const [, args, content] of [CASES[0], CASES[6]]) {
+      const inputPath = inputFile(args[1], content);
+      assertSameRun(await runInPage(onePage, {args, inputPath}), runNative(args, args[1], inputPath));
+    }
+    await assertCancelledRunWritesNothing(onePage, inputFile('big.csv', generatedRelational(10e6).repeat(6)));
   });
 });

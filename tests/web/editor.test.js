@@ -4,21 +4,15 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness');
 
-const SCRIPT = process.env.PAKMOR_SCRIPT || path.join(h.ROOT, 'build', 'release', 'tests', 'web', 'editor', 'pakmor_script');
 const SHOTS = path.join(process.env.WEB_ARTIFACTS || path.join(h.ROOT, 'build', 'web-artifacts'), 'editor');
-const FIXTURES = {
-  example: path.join(h.ROOT, 'examples', 'input.dat'),
-  halfMissing: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_freeform', 'half_missing.dat'),
-  oddValues: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_freeform', 'odd_values.dat'),
-  crOnly: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_freeform', 'example_cr.dat'),
-  traditional: path.join(h.ROOT, 'fuzz', 'corpus', 'pakmor_traditional', 'typical.dat'),
-};
+const script = require('./editor_script');
+const {FIXTURES, reference, control} = script;
+const {PuppeteerPage} = require('./engines');
 
 let server, browser;
 test.before(async () => {
@@ -47,142 +41,16 @@ async function editorPage({language, noFolderAccess} = {}) {
   return page;
 }
 
-const control = (win, name) => `[data-window="${win}"] [data-control="${name}"]`;
-
-// Waits until the program waits for the next action or something modal is in front.
-async function settle(page) {
-  await page.waitForFunction(() => {
-    const s = window.PakmorPage.state();
-    return s.waiting || s.layers.length > 0;
-  });
-  return page.evaluate(() => window.PakmorPage.state());
-}
-
-// Answers whatever box or dialog stands in front, in turn, until the program waits again; the
-// boxes met are pushed on `boxes` as "kind\ttext", as pakmor_script prints them.
-async function answerAll(page, answers, boxes) {
-  for (;;) {
-    const s = await settle(page);
-    if (!s.layers.length) return;
-    const top = s.layers[s.layers.length - 1];
-    if (top === 'box') {
-      const box = await page.evaluate(() => {
-        const all = document.querySelectorAll('.pk-box:not(.pk-filedialog)');
-        const b = all[all.length - 1];
-        return {kind: b.className.match(/pk-box-(\w+)/)[1], text: b.querySelector('.pk-box-text').textContent,
-                title: b.querySelector('.pk-caption').textContent};
-      });
-      boxes.push(`${box.kind}\t${box.text}`);
-      assert.equal(box.title, box.kind === 'confirmation' ? 'Confirm' : 'Pakmor');
-      let button = 'OK';
-      if (box.kind === 'confirmation') {
-        const a = answers.confirm.shift();
-        assert.ok(a, `unexpected confirmation: ${box.text}`);
-        button = a === 'yes' ? 'Yes' : 'No';
-      }
-      await clickBoxButton(page, '.pk-box:not(.pk-filedialog)', button);
-    } else if (top === 'dialog') {
-      const choice = answers.choose.shift();
-      assert.ok(choice, 'unexpected file dialog');
-      if (choice === 'cancel') {
-        await clickBoxButton(page, '.pk-filedialog', 'Cancel');
-      } else {
-        const name = await page.$('.pk-filedialog .pk-fd-name');
-        await name.click({clickCount: 3});
-        await page.keyboard.type(choice);
-        await page.keyboard.press('Enter');
-      }
-    } else {
-      return;  // a modal window: the caller acts in it
-    }
-  }
-}
-
-async function clickBoxButton(page, selector, caption) {
-  const buttons = await page.$$(`${selector} .pk-box-buttons button`);
-  for (const b of buttons) {
-    if ((await b.evaluate((e) => e.textContent)) === caption) {
-      await b.click();
-      return;
-    }
-  }
-  throw new Error(`no button ${caption}`);
-}
-
-// Performs one script line in the page, as pakmor_script performs it on the headless editor.
-async function perform(page, line, answers, boxes) {
-  const [command, name, ...rest] = line.split(' ');
-  const text = line.split(' ').slice(2).join(' ');
-  switch (command) {
-    case 'type': {
-      const box = await page.$(control('main', name));
-      await box.click({clickCount: 3});
-      if (!text) await page.keyboard.press('Backspace');
-      for (const ch of text) {
-        await page.keyboard.type(ch);
-        await answerAll(page, answers, boxes);
-        await box.focus();
-      }
-      break;
-    }
-    case 'click': {
-      const target = await page.$(`${control('main', name)} input[type=checkbox]`) || await page.$(control('main', name)) ||
-                     await page.$(`[data-control="${name}"]`);
-      await target.click();
-      break;
-    }
-    case 'select': {
-      const index = Number(rest[0]);
-      const radio = await page.$$(`${control('main', name)} input[type=radio]`);
-      if (radio.length) {
-        await radio[index].click();
-      } else {
-        await page.click(`${control('main', name)} .pk-combo-drop`);
-        const items = await page.$$(`${control('main', name)} .pk-combo-item`);
-        await items[index].click();
-      }
-      break;
-    }
-    case 'page':
-      await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(${Number(name) + 1})`);
-      break;
-    case 'keys': {
-      const inside = await page.evaluate(() => !!document.activeElement.closest('[data-window="main"]'));
-      if (!inside) await page.focus(control('main', 'Button1'));
-      const keys = name.split('+');
-      for (const k of keys.slice(0, -1)) await page.keyboard.down(k === 'Ctrl' ? 'Control' : k);
-      await page.keyboard.press(keys[keys.length - 1].toLowerCase());
-      for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k === 'Ctrl' ? 'Control' : k);
-      break;
-    }
-    case 'answer':
-      answers.confirm.push(name);
-      return;
-    case 'choose':
-      answers.choose.push(name);
-      return;
-    case 'start':
-    case 'separator':
-      return;  // the page starts when the folder is opened; the separator is the page's locale
-    default:
-      throw new Error(`unknown command ${command}`);
-  }
-  await answerAll(page, answers, boxes);
-}
-
-// What the headless editor writes and shows for the script, started in a folder holding `input`.
-function reference(input, script) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pakmor-web-ref-'));
-  try {
-    if (input) fs.copyFileSync(input, path.join(dir, 'input.dat'));
-    const out = execFileSync(SCRIPT, [], {cwd: dir, input: script.join('\n') + '\n'}).toString();
-    const files = {};
-    for (const name of fs.readdirSync(dir)) files[name] = fs.readFileSync(path.join(dir, name));
-    return {boxes: out.split('\n').filter(Boolean), files};
-  } finally {
-    fs.rmSync(dir, {recursive: true, force: true});
-  }
-}
+// The script's actions on a puppeteer page, through the actions every engine has.
+const driven = new WeakMap();
+const drive = (page) => {
+  if (!driven.has(page)) driven.set(page, new PuppeteerPage(page));
+  return driven.get(page);
+};
+const settle = (page) => script.settle(drive(page));
+const answerAll = (page, answers, boxes) => script.answerAll(drive(page), answers, boxes);
+const clickBoxButton = (page, selector, caption) => script.clickBoxButton(drive(page), selector, caption);
+const perform = (page, line, answers, boxes) => script.perform(drive(page), line, answers, boxes);
 
 async function openFolderWith(page, input) {
   const bytes = input ? fs.readFileSync(input).toString('base64') : null;
@@ -542,5 +410,93 @@ test('after the error box of a wrong value the page shows its box, with the focu
   await page.screenshot({path: path.join(SHOTS, 'error-then-focus.png')});
   const files = await h.readOriginPrivateFolder(page);
   assert.ok(files['input.dat'].equals(fs.readFileSync(FIXTURES.example)), 'nothing written');
+  await page.close();
+});
+
+test('a second folder is not opened while a box of the editor waits, and is once it is answered', async () => {
+  const page = await editorPage();
+  const open = (name) => page.evaluate(async (name) => {
+    const root = await navigator.storage.getDirectory();
+    return window.tarsel.useFolder(await root.getDirectoryHandle(name, {create: true}));
+  }, name);
+  const header = () => page.$eval('#folder-name', (e) => e.textContent);
+  await page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    for await (const name of root.keys()) await root.removeEntry(name, {recursive: true});
+  });
+  assert.equal(await open('first'), true);
+  await page.waitForSelector('.pk-box-error');  // "File not found.": the folder has no input.dat
+  assert.equal(await page.$eval('#open-folder', (e) => e.disabled), true, 'Open folder waits for the box');
+  assert.equal(await open('second'), false);
+  assert.equal(await header(), 'first');
+  assert.match(await page.$eval('#pakmor-note', (e) => e.textContent), /opened folder first:/);
+  await clickBoxButton(page, '.pk-box-error', 'OK');
+  assert.equal(await page.$eval('#open-folder', (e) => e.disabled), false);
+  assert.equal(await open('second'), true);
+  assert.equal(await header(), 'second');
+  assert.match(await page.$eval('#pakmor-note', (e) => e.textContent), /opened folder second:/);
+  await page.close();
+});
+
+test('the warning window and the Choose Directory window follow their title bar, by mouse and by touch', async () => {
+  const page = await editorPage();
+  await page.setViewport({width: 1100, height: 900, hasTouch: true});
+  await openFolderWith(page, FIXTURES.halfMissing);
+  const drag = async (win, touch) => {
+    const at = () => page.$eval(`[data-window="${win}"]`, (e) => [e.offsetLeft, e.offsetTop]);
+    const before = await at();
+    const [x, y] = await page.$eval(`[data-window="${win}"] .pk-title`, (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.left + 40, r.top + 10];
+    });
+    if (touch) {
+      await page.touchscreen.touchStart(x, y);
+      for (let i = 1; i <= 5; ++i) await page.touchscreen.touchMove(x + 20 * i, y + 16 * i);
+      await page.touchscreen.touchEnd();
+    } else {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + 100, y + 80, {steps: 5});
+      await page.mouse.up();
+    }
+    assert.deepEqual(await at(), [before[0] + 100, before[1] + 80], `${win} moved ${touch ? 'by touch' : 'by mouse'}`);
+  };
+  await page.waitForSelector('[data-window="frmWarning"]:not([hidden])');
+  await drag('frmWarning', false);
+  await drag('frmWarning', true);
+  await page.click(control('frmWarning', 'BtnClose'));
+  await page.click(`${control('main', 'PageControl1')} .pk-tab:nth-child(4)`);
+  await page.click(control('main', 'Button4'));
+  await page.waitForSelector('[data-window="Fdir"]:not([hidden])');
+  await drag('Fdir', false);
+  await drag('Fdir', true);
+  await page.screenshot({path: path.join(SHOTS, 'choose-directory-moved.png')});
+  await page.close();
+});
+
+test('a page narrower than the editor scrolls sideways, the editor whole, and a box shades all of it', async () => {
+  const page = await editorPage();
+  await page.setViewport({width: 380, height: 800});
+  const sizes = await page.evaluate(() => {
+    const section = document.getElementById('editor').closest('section');
+    const main = document.querySelector('[data-window="main"]').getBoundingClientRect();
+    return {page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+            spill: main.right - section.getBoundingClientRect().right};
+  });
+  assert.ok(sizes.page > 0, 'the page scrolls sideways');
+  assert.ok(sizes.spill < 0, 'the main window lies inside the editor\'s panel');
+  // Scrolled to its end, the right-most button is there to be clicked.
+  const onTop = (selector) => page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    const x = r.left + r.width / 2, y = r.top + r.height / 2;
+    return x >= 0 && x < window.innerWidth && document.elementFromPoint(x, y) === e;
+  });
+  await page.$eval(control('main', 'Button3'), (e) => e.scrollIntoView({block: 'center', inline: 'nearest'}));
+  assert.equal(await onTop(control('main', 'Button3')), true, 'Exit is in view and not covered');
+  await page.type(control('main', 'Edit11'), '5');
+  await page.click(control('main', 'Button3'));
+  await page.waitForSelector('.pk-box-confirmation');
+  assert.equal(await page.$eval('.pk-shade', (e) => e.getBoundingClientRect().width), await page.$eval('#editor', (e) => e.scrollWidth));
+  await page.screenshot({path: path.join(SHOTS, 'narrow.png'), fullPage: true});
   await page.close();
 });

@@ -75,27 +75,43 @@ async function openPage(browser, url) {
 }
 
 // Empties the page's origin-private folder, which stands in for a folder the user opened,
-// and makes it the page's folder.
-async function useOriginPrivateFolder(page) {
-  await page.evaluate(async () => {
+// makes the subfolders named in `folders` there, and makes it the page's folder. The editor
+// starts over in it first; a box it still shows from the last folder is answered.
+async function useOriginPrivateFolder(page, folders = []) {
+  await page.evaluate(async (folders) => {
     const root = await navigator.storage.getDirectory();
     for await (const name of root.keys()) await root.removeEntry(name, {recursive: true});
-    window.tarsel.useFolder(root);
-  });
+    for (const path of folders) {
+      let dir = root;
+      for (const part of path.split('/')) dir = await dir.getDirectoryHandle(part, {create: true});
+    }
+    for (let attempt = 0; attempt < 5; ++attempt) {
+      if (await window.tarsel.useFolder(root)) return;
+      const button = document.querySelector('.pk-box .pk-box-buttons button');
+      if (button) button.click();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error('the page would not open the folder');
+  }, folders);
 }
 
-// The files of the origin-private folder: {name: Buffer}.
+// The files of the origin-private folder, its subfolders' too: {path: Buffer}.
 async function readOriginPrivateFolder(page) {
   const files = await page.evaluate(async () => {
-    const root = await navigator.storage.getDirectory();
     const out = {};
-    for await (const [name, handle] of root.entries()) {
-      if (handle.kind !== 'file') continue;
-      const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-      let binary = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      out[name] = btoa(binary);
-    }
+    const walk = async (dir, prefix) => {
+      for await (const [name, handle] of dir.entries()) {
+        if (handle.kind === 'directory') {
+          await walk(handle, `${prefix}${name}/`);
+          continue;
+        }
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        let binary = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[prefix + name] = btoa(binary);
+      }
+    };
+    await walk(await navigator.storage.getDirectory(), '');
     return out;
   });
   return Object.fromEntries(Object.entries(files).map(([name, b64]) => [name, Buffer.from(b64, 'base64')]));
