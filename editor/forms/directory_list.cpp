@@ -15,6 +15,7 @@ std::string BytesOf(const fs::path& path) {
   const std::u8string s = path.generic_u8string();
   return std::string(s.begin(), s.end());
 }
+char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -44,6 +45,20 @@ void DirectoryList::setDirectory(const std::string& path) {
     if (entry.folder) subfolders.push_back(entry.name);
   std::sort(subfolders.begin(), subfolders.end());
   for (auto& name : subfolders) entries.push_back({name, BytesOf(p / PathOf(name)), depth, false});
+
+  // The other drives, before or after the current one as they come (a drive letter in either case).
+  const auto letter = [](const std::string& r) { return r.empty() ? '\0' : ToUpperAscii(r[0]); };
+  const std::string& root = entries.front().path;
+  std::vector<Entry> before;
+  for (const std::string& drive : params::CurrentEnv().driveRoots()) {
+    if (letter(drive) == letter(root) && drive.substr(1) == root.substr(1)) continue;
+    Entry e{drive, drive, 0, false};
+    if (letter(drive) < letter(root))
+      before.push_back(std::move(e));
+    else
+      entries.push_back(std::move(e));
+  }
+  entries.insert(entries.begin(), before.begin(), before.end());
 
   directory_ = dir;
   entries_ = std::move(entries);

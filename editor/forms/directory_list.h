@@ -1,6 +1,7 @@
 #pragma once
 // A list of folders: one entry for each folder from the root down to the current one, then one
-// for each subfolder of the current folder. Opening an entry (double click or Enter) makes it
+// for each subfolder of the current folder; where the system has drives, the roots of the
+// others stand beside the current one's, in their order. Opening an entry (double click or Enter) makes it
 // the current folder; setting the folder from code does the same. Either raises onChange
 // unless the folder stays the same.
 #include <string>

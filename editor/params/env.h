@@ -93,6 +93,9 @@ class Env {
 
   // The names in a folder, "." and ".." left out, in no particular order.
   virtual std::vector<FolderEntry> listFolder(const std::string& folder) = 0;
+  // The roots of the system's drives ("C:/", "D:/"), in order; none where every folder hangs
+  // under one root.
+  virtual std::vector<std::string> driveRoots() { return {}; }
   virtual void makeFolder(const std::string& folder) = 0;
   // Makes a replace in folder durable; best effort.
   virtual void syncFolder(const std::string& folder) = 0;

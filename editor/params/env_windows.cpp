@@ -328,6 +328,14 @@ std::vector<FolderEntry> WindowsEnv::listFolder(const std::string& folder) {
   return entries;
 }
 
+std::vector<std::string> WindowsEnv::driveRoots() {
+  std::vector<std::string> roots;
+  const DWORD drives = ::GetLogicalDrives();
+  for (int i = 0; i < 26; ++i)
+    if (drives & (DWORD{1} << i)) roots.push_back(std::string(1, static_cast<char>('A' + i)) + ":/");
+  return roots;
+}
+
 void WindowsEnv::makeFolder(const std::string& folder) {
   if (!::CreateDirectoryW(SystemPath(folder).c_str(), nullptr)) ThrowWindowsError(::GetLastError(), folder);
 }

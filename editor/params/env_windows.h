@@ -20,6 +20,7 @@ class WindowsEnv : public Env {
   std::optional<std::string> readLink(const std::string& path) override;
   bool mayWrite(const std::string& path, const FileInfo& info) override;
   std::vector<FolderEntry> listFolder(const std::string& folder) override;
+  std::vector<std::string> driveRoots() override;
   void makeFolder(const std::string& folder) override;
   void syncFolder(const std::string& folder) override;
   std::string currentFolder() override;

@@ -87,7 +87,10 @@ TEST_F(Pickers, ChooseDirectoryWindowInventory) {
   EXPECT_TRUE(f.Edit1->readOnly());
   // Before the first use the list stands at the folder the program started in.
   EXPECT_EQ(f.DirectoryListBox1->directory(), root);
-  const auto& entries = f.DirectoryListBox1->entries();
+  // The roots of the system's other drives stand beside the folders; they are not this test's.
+  std::vector<forms::DirectoryList::Entry> entries;
+  for (const auto& e : f.DirectoryListBox1->entries())
+    if (e.open || e.depth > 0) entries.push_back(e);
   ASSERT_GE(entries.size(), 3u);
 #ifdef _WIN32
   EXPECT_EQ(entries.front().path, root.substr(0, 3)) << "the drive's root";

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -577,6 +578,7 @@ TEST_F(Windows, TheChooserOpensAFolderByDoubleClickAndSendsItWithOk) {
   showPage(m().TabSheet6);
   TFdir& chooser = *program->Fdir;
   int step = 0, ticks = 0;
+  std::size_t otherDrives = 0;
   Ticker person([&] {
     if (!::IsWindowVisible(chooserView->hwnd())) return;
     if (++ticks > 80) chooser.close();  // a step that never came: the window goes, the test fails
@@ -584,6 +586,10 @@ TEST_F(Windows, TheChooserOpensAFolderByDoubleClickAndSendsItWithOk) {
       saveShot(chooserView->hwnd(), "chooser");
       HWND list = chooserView->handleFor(*chooser.DirectoryListBox1);
       const auto& entries = chooser.DirectoryListBox1->entries();
+      // Wine gives a C: and a Z: drive; the list offers the one the folder is not on.
+      otherDrives = static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const auto& e) {
+        return e.depth == 0 && !e.open && e.label.size() == 3 && e.label.substr(1) == ":/";
+      }));
       for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].label == "beta") {
           ::SendMessageW(list, LB_SETTOPINDEX, i, 0);
@@ -604,6 +610,7 @@ TEST_F(Windows, TheChooserOpensAFolderByDoubleClickAndSendsItWithOk) {
       pump([&] { return step == 2 && !::IsWindowVisible(chooserView->hwnd()); }, std::chrono::milliseconds(8000)))
       << "step " << step;
   EXPECT_TRUE(m().Edit17->text().ends_with("input/beta")) << m().Edit17->text();
+  EXPECT_GE(otherDrives, 1u);
 }
 
 // ---- Screenshots ----
