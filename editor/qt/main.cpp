@@ -48,12 +48,7 @@ int main(int argc, char** argv) {
 
   pakmor_qt::QtPlatform platform;
   Pakmor program(platform);
-  pakmor_qt::WindowView mainView(*program.main, platform);
-  pakmor_qt::WindowView warningView(*program.frmWarning, platform);
-  pakmor_qt::WindowView chooserView(*program.Fdir, platform);
-  mainView.setEndsProgram(true);
-  warningView.setOwner(&mainView);
-  chooserView.setOwner(&mainView);
+  ProgramViews<pakmor_qt::WindowView> views(program, platform);
 
   program.main->startFile = place->file;
   program.Start();

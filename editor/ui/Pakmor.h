@@ -22,3 +22,18 @@ class Pakmor {
   // Shows the main window, which runs its show handler (the start-up read).
   void Start();
 };
+
+// The three windows as a desktop front end shows them, each in a View of its toolkit: the main
+// window ends the program; the warning window and the chooser are owned by it (in front of it,
+// gone with it).
+template <class View>
+struct ProgramViews {
+  template <class Platform>
+  ProgramViews(Pakmor& program, Platform& platform)
+      : main(*program.main, platform), warning(*program.frmWarning, platform), chooser(*program.Fdir, platform) {
+    main.setEndsProgram(true);
+    warning.setOwner(&main);
+    chooser.setOwner(&main);
+  }
+  View main, warning, chooser;
+};

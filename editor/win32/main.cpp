@@ -60,12 +60,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   pakmor_win32::Win32Platform platform;
   Pakmor program(platform);
-  pakmor_win32::WindowView mainView(*program.main, platform);
-  pakmor_win32::WindowView warningView(*program.frmWarning, platform);
-  pakmor_win32::WindowView chooserView(*program.Fdir, platform);
-  mainView.setEndsProgram(true);
-  warningView.setOwner(&mainView);
-  chooserView.setOwner(&mainView);
+  ProgramViews<pakmor_win32::WindowView> views(program, platform);
 
   program.main->startFile = place->file;
   program.Start();
