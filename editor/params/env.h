@@ -116,7 +116,7 @@ class Env {
 Env& CurrentEnv();
 // Puts env in place for the whole process (null: the operating system's again).
 void SetCurrentEnv(Env* env);
-// The operating system's Env (env_posix.cpp or its Windows counterpart).
+// The operating system's Env (os_env.h: env_posix.cpp or env_windows.cpp).
 Env& SystemEnv();
 
 // Puts an Env in place for a scope.

@@ -1,4 +1,4 @@
-#include "params/env_posix.h"
+#include "params/os_env.h"
 
 #include <cerrno>
 #include <climits>
@@ -127,7 +127,7 @@ FileInfo StatWith(int (*call)(const char*, struct stat*), const std::string& pat
 
 }  // namespace
 
-std::unique_ptr<SequentialFile> PosixEnv::openForReading(const std::string& path) {
+std::unique_ptr<SequentialFile> OsEnv::openForReading(const std::string& path) {
   // Without O_NONBLOCK a FIFO with no writer would hold the open for ever; a regular file
   // ignores the flag.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -150,7 +150,7 @@ std::unique_ptr<SequentialFile> PosixEnv::openForReading(const std::string& path
   return std::make_unique<PosixSequentialFile>(fd, path, static_cast<std::uint64_t>(st.st_size));
 }
 
-std::unique_ptr<WritableFile> PosixEnv::createNewFile(const std::string& path, bool locked) {
+std::unique_ptr<WritableFile> OsEnv::createNewFile(const std::string& path, bool locked) {
   // 0666 through the umask is the mode a new file gets.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -167,15 +167,15 @@ std::unique_ptr<WritableFile> PosixEnv::createNewFile(const std::string& path, b
   return file;
 }
 
-void PosixEnv::replace(const std::string& from, const std::string& to) {
+void OsEnv::replace(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowIoError(errno, to);
 }
 
-void PosixEnv::remove(const std::string& path) {
+void OsEnv::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) ThrowIoError(errno, path);
 }
 
-bool PosixEnv::removeIfUnlocked(const std::string& path) {
+bool OsEnv::removeIfUnlocked(const std::string& path) {
   const int fd = OpenToLock(path, 0);
   if (fd < 0) return false;
   Descriptor held(fd);
@@ -186,11 +186,11 @@ bool PosixEnv::removeIfUnlocked(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
-FileInfo PosixEnv::stat(const std::string& path) { return StatWith(::stat, path); }
+FileInfo OsEnv::stat(const std::string& path) { return StatWith(::stat, path); }
 
-FileInfo PosixEnv::lstat(const std::string& path) { return StatWith(::lstat, path); }
+FileInfo OsEnv::lstat(const std::string& path) { return StatWith(::lstat, path); }
 
-std::optional<std::string> PosixEnv::readLink(const std::string& path) {
+std::optional<std::string> OsEnv::readLink(const std::string& path) {
   std::string target(PATH_MAX, '\0');
   const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
   if (n < 0) return std::nullopt;
@@ -198,13 +198,13 @@ std::optional<std::string> PosixEnv::readLink(const std::string& path) {
   return target;
 }
 
-bool PosixEnv::mayWrite(const std::string& path, const FileInfo& info) {
+bool OsEnv::mayWrite(const std::string& path, const FileInfo& info) {
   if (::access(path.c_str(), W_OK) != 0) return false;
   // root passes access() for any file; a file nobody may write stays protected.
   return ::geteuid() != 0 || (info.permissions & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-std::vector<FolderEntry> PosixEnv::listFolder(const std::string& folder) {
+std::vector<FolderEntry> OsEnv::listFolder(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) ThrowIoError(errno, folder);
   std::vector<FolderEntry> entries;
@@ -227,18 +227,21 @@ std::vector<FolderEntry> PosixEnv::listFolder(const std::string& folder) {
   return entries;
 }
 
-void PosixEnv::makeFolder(const std::string& folder) {
+// Every folder hangs under the one root.
+std::vector<std::string> OsEnv::driveRoots() { return {}; }
+
+void OsEnv::makeFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0777) != 0) ThrowIoError(errno, folder);
 }
 
-void PosixEnv::syncFolder(const std::string& folder) {
+void OsEnv::syncFolder(const std::string& folder) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   ::fsync(dir);
   ::close(dir);
 }
 
-std::string PosixEnv::currentFolder() {
+std::string OsEnv::currentFolder() {
   std::string buffer(4096, '\0');
   while (!::getcwd(buffer.data(), buffer.size())) {
     if (errno != ERANGE) return std::string();
@@ -248,11 +251,11 @@ std::string PosixEnv::currentFolder() {
   return buffer;
 }
 
-void PosixEnv::setCurrentFolder(const std::string& folder) {
+void OsEnv::setCurrentFolder(const std::string& folder) {
   if (::chdir(folder.c_str()) != 0) ThrowIoError(errno, folder);
 }
 
-std::unique_ptr<FileLock> PosixEnv::lockFile(const std::string& path, std::chrono::milliseconds wait) {
+std::unique_ptr<FileLock> OsEnv::lockFile(const std::string& path, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     const int fd = OpenToLock(path, O_CREAT);
@@ -273,7 +276,7 @@ std::unique_ptr<FileLock> PosixEnv::lockFile(const std::string& path, std::chron
   }
 }
 
-unsigned long PosixEnv::processTag() { return static_cast<unsigned long>(::getpid()); }
+unsigned long OsEnv::processTag() { return static_cast<unsigned long>(::getpid()); }
 
 namespace {
 
@@ -331,7 +334,7 @@ void ThrowIoError(int err, const std::string& path) {
 }
 
 Env& SystemEnv() {
-  static PosixEnv env;
+  static OsEnv env;
   return env;
 }
 

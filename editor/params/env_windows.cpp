@@ -230,7 +230,7 @@ void ThrowWindowsError(unsigned long error, const std::string& path) {
   throw IoError(code);
 }
 
-std::unique_ptr<SequentialFile> WindowsEnv::openForReading(const std::string& path) {
+std::unique_ptr<SequentialFile> OsEnv::openForReading(const std::string& path) {
   if (path.empty()) throw IoError(3);
   Handle h(Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
   if (!h.valid()) ThrowWindowsError(::GetLastError(), path);
@@ -240,7 +240,7 @@ std::unique_ptr<SequentialFile> WindowsEnv::openForReading(const std::string& pa
   return std::make_unique<WindowsSequentialFile>(h.release(), path, info.size);
 }
 
-std::unique_ptr<WritableFile> WindowsEnv::createNewFile(const std::string& path, bool locked) {
+std::unique_ptr<WritableFile> OsEnv::createNewFile(const std::string& path, bool locked) {
   // Shared for deleting, so that the file can be put in place while it is still open (and so
   // locked).
   HANDLE raw = Open(path, GENERIC_READ | GENERIC_WRITE, kShareAll, CREATE_NEW);
@@ -257,17 +257,17 @@ std::unique_ptr<WritableFile> WindowsEnv::createNewFile(const std::string& path,
   return file;
 }
 
-void WindowsEnv::replace(const std::string& from, const std::string& to) {
+void OsEnv::replace(const std::string& from, const std::string& to) {
   if (!::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     ThrowWindowsError(::GetLastError(), to);
 }
 
-void WindowsEnv::remove(const std::string& path) {
+void OsEnv::remove(const std::string& path) {
   if (!::DeleteFileW(SystemPath(path).c_str())) ThrowWindowsError(::GetLastError(), path);
 }
 
-bool WindowsEnv::removeIfUnlocked(const std::string& path) {
+bool OsEnv::removeIfUnlocked(const std::string& path) {
   Handle h(Open(path, GENERIC_READ | DELETE, kShareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
   if (!h.valid()) return false;
   FileInfo info;
@@ -282,11 +282,11 @@ bool WindowsEnv::removeIfUnlocked(const std::string& path) {
   return ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-FileInfo WindowsEnv::stat(const std::string& path) { return StatWith(path, 0); }
+FileInfo OsEnv::stat(const std::string& path) { return StatWith(path, 0); }
 
-FileInfo WindowsEnv::lstat(const std::string& path) { return StatWith(path, FILE_FLAG_OPEN_REPARSE_POINT); }
+FileInfo OsEnv::lstat(const std::string& path) { return StatWith(path, FILE_FLAG_OPEN_REPARSE_POINT); }
 
-std::optional<std::string> WindowsEnv::readLink(const std::string& path) {
+std::optional<std::string> OsEnv::readLink(const std::string& path) {
   try {
     if (lstat(path).kind != FileKind::Link) return std::nullopt;
   } catch (const IoError&) {
@@ -303,13 +303,13 @@ std::optional<std::string> WindowsEnv::readLink(const std::string& path) {
   return EditorPath(target);
 }
 
-bool WindowsEnv::mayWrite(const std::string& path, const FileInfo& info) {
+bool OsEnv::mayWrite(const std::string& path, const FileInfo& info) {
   if (info.permissions & FILE_ATTRIBUTE_READONLY) return false;
   Handle h(Open(path, FILE_WRITE_DATA, kShareAll, OPEN_EXISTING));
   return h.valid() || ::GetLastError() != ERROR_ACCESS_DENIED;
 }
 
-std::vector<FolderEntry> WindowsEnv::listFolder(const std::string& folder) {
+std::vector<FolderEntry> OsEnv::listFolder(const std::string& folder) {
   std::string pattern = folder;
   if (pattern.empty() || (pattern.back() != '/' && pattern.back() != '\\')) pattern += '/';
   WIN32_FIND_DATAW data;
@@ -328,7 +328,7 @@ std::vector<FolderEntry> WindowsEnv::listFolder(const std::string& folder) {
   return entries;
 }
 
-std::vector<std::string> WindowsEnv::driveRoots() {
+std::vector<std::string> OsEnv::driveRoots() {
   std::vector<std::string> roots;
   const DWORD drives = ::GetLogicalDrives();
   for (int i = 0; i < 26; ++i)
@@ -336,14 +336,14 @@ std::vector<std::string> WindowsEnv::driveRoots() {
   return roots;
 }
 
-void WindowsEnv::makeFolder(const std::string& folder) {
+void OsEnv::makeFolder(const std::string& folder) {
   if (!::CreateDirectoryW(SystemPath(folder).c_str(), nullptr)) ThrowWindowsError(::GetLastError(), folder);
 }
 
 // The replace writes through to the disk itself.
-void WindowsEnv::syncFolder(const std::string&) {}
+void OsEnv::syncFolder(const std::string&) {}
 
-std::string WindowsEnv::currentFolder() {
+std::string OsEnv::currentFolder() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
@@ -359,11 +359,11 @@ std::string WindowsEnv::currentFolder() {
   }
 }
 
-void WindowsEnv::setCurrentFolder(const std::string& folder) {
+void OsEnv::setCurrentFolder(const std::string& folder) {
   if (!::SetCurrentDirectoryW(SystemPath(folder).c_str())) ThrowWindowsError(::GetLastError(), folder);
 }
 
-std::unique_ptr<FileLock> WindowsEnv::lockFile(const std::string& path, std::chrono::milliseconds wait) {
+std::unique_ptr<FileLock> OsEnv::lockFile(const std::string& path, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     HANDLE raw = Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
@@ -387,10 +387,10 @@ std::unique_ptr<FileLock> WindowsEnv::lockFile(const std::string& path, std::chr
   }
 }
 
-unsigned long WindowsEnv::processTag() { return ::GetCurrentProcessId(); }
+unsigned long OsEnv::processTag() { return ::GetCurrentProcessId(); }
 
 Env& SystemEnv() {
-  static WindowsEnv env;
+  static OsEnv env;
   return env;
 }
 

@@ -1,33 +1,12 @@
 #pragma once
-// The operating system's file layer on Windows. The editor's paths are UTF-8 with '/' between
-// folders ("C:/Users/x/input.dat"); '\' is taken as well. At the system they are UTF-16, in the
-// "\\?\" form when they are too long for the classic one.
+// The Windows side of the operating system's file layer (os_env.h). The editor's paths are UTF-8
+// with '/' between folders ("C:/Users/x/input.dat"); '\' is taken as well. At the system they
+// are UTF-16, in the "\\?\" form when they are too long for the classic one.
 #include <string>
 
-#include "params/env.h"
+#include "params/os_env.h"
 
 namespace params {
-
-class WindowsEnv : public Env {
- public:
-  std::unique_ptr<SequentialFile> openForReading(const std::string& path) override;
-  std::unique_ptr<WritableFile> createNewFile(const std::string& path, bool locked) override;
-  void replace(const std::string& from, const std::string& to) override;
-  void remove(const std::string& path) override;
-  bool removeIfUnlocked(const std::string& path) override;
-  FileInfo stat(const std::string& path) override;
-  FileInfo lstat(const std::string& path) override;
-  std::optional<std::string> readLink(const std::string& path) override;
-  bool mayWrite(const std::string& path, const FileInfo& info) override;
-  std::vector<FolderEntry> listFolder(const std::string& folder) override;
-  std::vector<std::string> driveRoots() override;
-  void makeFolder(const std::string& folder) override;
-  void syncFolder(const std::string& folder) override;
-  std::string currentFolder() override;
-  void setCurrentFolder(const std::string& folder) override;
-  std::unique_ptr<FileLock> lockFile(const std::string& path, std::chrono::milliseconds wait) override;
-  unsigned long processTag() override;
-};
 
 // UTF-8 to UTF-16 and back; bytes that are no UTF-8 become the replacement character.
 std::wstring Utf16(const std::string& utf8);

@@ -8,7 +8,7 @@ namespace pakmor_web {
 void WebEnv::replace(const std::string& from, const std::string& to) {
   const int code = page::WriteThrough(from, to);
   if (code != 0) throw params::IoError(code);
-  PosixEnv::replace(from, to);
+  OsEnv::replace(from, to);
 }
 
 }  // namespace pakmor_web

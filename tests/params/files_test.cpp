@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "params/atomic_file.h"
-#include "params/env_posix.h"
+#include "params/os_env.h"
 #include "params/find_var.h"
 #include "params/io_error.h"
 #include "params/line_reader.h"
@@ -449,11 +449,11 @@ TEST_F(TempDir, AtomicWriteFailuresLeaveTheOldFileAndNoTemporary) {
 // new content before the target changes; its failure keeps the old target and leaves no
 // temporary file.
 TEST_F(TempDir, HandingOnSeesTheWholeFileFirstAndItsFailureKeepsTheOld) {
-  struct HandingOn : PosixEnv {
+  struct HandingOn : OsEnv {
     std::function<void(const std::string&, const std::string&)> handOn;
     void replace(const std::string& from, const std::string& to) override {
       handOn(from, to);
-      PosixEnv::replace(from, to);
+      OsEnv::replace(from, to);
     }
   } env;
   UsingEnv using_(env);

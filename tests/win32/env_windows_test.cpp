@@ -63,7 +63,7 @@ class WindowsEnv : public ::testing::Test {
     return 0;
   }
 
-  params::WindowsEnv env;
+  params::OsEnv env;
   std::string root;
 };
 
