@@ -6,6 +6,7 @@
   let worker = null;
   let created = new Set();  // files the running worker made in the folder and has not put in place
   let runFolder = null;     // the folder of the running conversion
+  let fresh = [];           // the run's outputs that were not in that folder when it started
   let lastTiming = null;  // how long the last run converted and wrote, for the benchmark
 
   function setRunning(running) {
@@ -129,9 +130,42 @@
     }, window.tarsel.converterSilentStartMs || SILENT_START_MS);
   }
 
-  function start(event) {
+  // The files a run may make in the folder, as paths from it: its output and, for type 5, the
+  // species name file beside it; a name that leads out of the folder makes none there.
+  function outputPaths(args) {
+    const output = args[2];
+    const slash = output.lastIndexOf('/');
+    const names = args[0] === '5' ? [output, output.slice(0, slash + 1) + 'spname_' + output.slice(slash + 1)] : [output];
+    const paths = [];
+    for (const name of names) {
+      const parts = [];
+      let outside = false;
+      for (const part of name.split('/')) {
+        if (part === '..') outside = outside || parts.pop() === undefined;
+        else if (part !== '' && part !== '.') parts.push(part);
+      }
+      if (!outside && parts.length) paths.push(parts.join('/'));
+    }
+    return paths;
+  }
+
+  // Whether anything stands at path in the folder; only a clear "not found" counts as no.
+  async function standsIn(folder, path) {
+    const parts = path.split('/');
+    const name = parts.pop();
+    try {
+      let dir = folder;
+      for (const part of parts) dir = await dir.getDirectoryHandle(part);
+      await dir.getFileHandle(name);
+      return true;
+    } catch (error) {
+      return error.name !== 'NotFoundError';
+    }
+  }
+
+  async function start(event) {
     event.preventDefault();
-    if (worker) return;
+    if (worker || $('zorbel-run').disabled) return;
     const input = $('zorbel-input').files[0] || null;
     if (!input) {
       $('zorbel-status').textContent = 'Choose an input file first.';
@@ -145,6 +179,11 @@
     lastTiming = null;
     created = new Set();
     runFolder = window.tarsel.folder;
+    // A cancel ends the worker at once, and with it any word of a file it had just made: the
+    // outputs that are not in the folder now are the run's to take away again.
+    fresh = [];
+    if (runFolder)
+      for (const path of outputPaths(args)) if (!(await standsIn(runFolder, path))) fresh.push(path);
     const embedded = window.tarsel.embedded;
     launch(input, {args, file: input, folder: runFolder, threads, wasm: embedded ? embedded.converterWasm() : undefined,
                    memoryLimitMB: window.tarsel.converterMemoryLimitMB}, 0);
@@ -180,8 +219,10 @@
     worker.terminate();
     worker = null;
     $('zorbel-cancel').disabled = true;
-    if (created.size && runFolder) await removeCreated([...created], runFolder);
+    const made = new Set([...created, ...fresh]);
+    if (made.size && runFolder) await removeCreated([...made], runFolder);
     created = new Set();
+    fresh = [];
     print('Cancelled: no file was written.');
     setRunning(false);
     $('zorbel-progress').value = 0;
