@@ -117,11 +117,7 @@ std::optional<std::string> QtPlatform::runFileDialog(const forms::FileDialogRequ
   return ToBytes(QDir::cleanPath(files.first()));
 }
 
-void QtPlatform::showModal(forms::Window& window) {
-  WindowView* view = viewFor(window);
-  if (!view) throw std::logic_error("no view for window " + window.name());
-  view->runModal();
-}
+void QtPlatform::showModal(forms::Window& window) { viewOf(window).runModal(); }
 
 void QtPlatform::showNonModal(forms::Window& window) {
   if (WindowView* view = viewFor(window)) view->showNonModal();
@@ -133,18 +129,6 @@ char QtPlatform::decimalSeparator() {
   const QString point = QLocale::system().decimalPoint();
   if (point.size() == 1 && point[0].unicode() < 128) return static_cast<char>(point[0].unicode());
   return '.';
-}
-
-void QtPlatform::registerView(WindowView& view) { views_.push_back(&view); }
-
-void QtPlatform::unregisterView(WindowView& view) {
-  views_.erase(std::remove(views_.begin(), views_.end(), &view), views_.end());
-}
-
-WindowView* QtPlatform::viewFor(const forms::Window& window) const {
-  for (WindowView* v : views_)
-    if (&v->model() == &window) return v;
-  return nullptr;
 }
 
 QWidget* QtPlatform::dialogParent() const {

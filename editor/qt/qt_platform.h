@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/platform.h"
+#include "forms/view_registry.h"
 
 class QWidget;
 
@@ -13,7 +14,8 @@ namespace pakmor_qt {
 
 class WindowView;
 
-class QtPlatform : public forms::Platform {
+// Views register themselves so that showing a model window shows its widgets.
+class QtPlatform : public forms::Platform, public forms::ViewRegistry<WindowView> {
  public:
   void informationBox(const std::string& title, const std::string& text) override;
   bool confirmationBox(const std::string& text, forms::DefaultAnswer defaultAnswer) override;
@@ -24,17 +26,8 @@ class QtPlatform : public forms::Platform {
   std::string currentDirectory() override;
   char decimalSeparator() override;
 
-  // Views register themselves so that showing a model window shows its widgets.
-  void registerView(WindowView& view);
-  void unregisterView(WindowView& view);
-  WindowView* viewFor(const forms::Window& window) const;
-  const std::vector<WindowView*>& views() const { return views_; }
-
   // Parent for boxes and dialogs: the modal window in front, else the active or a shown view.
   QWidget* dialogParent() const;
-
- private:
-  std::vector<WindowView*> views_;
 };
 
 // What the dialog shows for one filter and the Qt name filter behind it: the pattern in

@@ -61,12 +61,6 @@ std::string WebPlatform::currentDirectory() {
 
 char WebPlatform::decimalSeparator() { return page::DecimalSeparator(); }
 
-void WebPlatform::registerView(WebView& view) { views_.push_back(&view); }
-
-void WebPlatform::unregisterView(WebView& view) {
-  views_.erase(std::remove(views_.begin(), views_.end(), &view), views_.end());
-}
-
 WebView* WebPlatform::viewFor(const std::string& windowName) const {
   for (WebView* v : views_)
     if (v->model().name() == windowName) return v;

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "forms/platform.h"
+#include "forms/view_registry.h"
 
 namespace pakmor_web {
 
 class WebView;
 
-class WebPlatform : public forms::Platform {
+class WebPlatform : public forms::Platform, public forms::ViewRegistry<WebView> {
  public:
   void informationBox(const std::string& title, const std::string& text) override;
   bool confirmationBox(const std::string& text, forms::DefaultAnswer defaultAnswer) override;
@@ -29,13 +30,10 @@ class WebPlatform : public forms::Platform {
   // How deep modal runs are nested; the page's start-over waits for 0.
   int modalDepth() const { return modalDepth_; }
 
-  void registerView(WebView& view);
-  void unregisterView(WebView& view);
+  // The page names a window by its name.
   WebView* viewFor(const std::string& windowName) const;
-  const std::vector<WebView*>& views() const { return views_; }
 
  private:
-  std::vector<WebView*> views_;
   int modalDepth_ = 0;
 };
 

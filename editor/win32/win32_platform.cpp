@@ -133,11 +133,7 @@ std::optional<std::string> Win32Platform::runFileDialog(const forms::FileDialogR
   return params::EditorPath(file.data());
 }
 
-void Win32Platform::showModal(forms::Window& window) {
-  WindowView* view = viewFor(window);
-  if (!view) throw std::logic_error("no view for window " + window.name());
-  view->runModal();
-}
+void Win32Platform::showModal(forms::Window& window) { viewOf(window).runModal(); }
 
 void Win32Platform::showNonModal(forms::Window& window) {
   if (WindowView* view = viewFor(window)) view->showNonModal();
@@ -151,16 +147,6 @@ char Win32Platform::decimalSeparator() {
   if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, point, 8) == 2 && point[0] < 128)
     return static_cast<char>(point[0]);
   return '.';
-}
-
-void Win32Platform::unregisterView(WindowView& view) {
-  views_.erase(std::remove(views_.begin(), views_.end(), &view), views_.end());
-}
-
-WindowView* Win32Platform::viewFor(const forms::Window& window) const {
-  for (WindowView* v : views_)
-    if (&v->model() == &window) return v;
-  return nullptr;
 }
 
 bool Win32Platform::runLoop(const std::function<bool()>& done) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms/platform.h"
+#include "forms/view_registry.h"
 
 namespace pakmor_win32 {
 
@@ -21,7 +22,7 @@ std::wstring DialogFilter(const std::vector<forms::FileFilter>& filters);
 // "*.dat" and ".dat" are both "dat" to the dialogs.
 std::wstring DialogDefaultExtension(const std::string& defaultExtension);
 
-class Win32Platform : public forms::Platform {
+class Win32Platform : public forms::Platform, public forms::ViewRegistry<WindowView> {
  public:
   void informationBox(const std::string& title, const std::string& text) override;
   bool confirmationBox(const std::string& text, forms::DefaultAnswer defaultAnswer) override;
@@ -31,11 +32,6 @@ class Win32Platform : public forms::Platform {
   void showNonModal(forms::Window& window) override;
   std::string currentDirectory() override;
   char decimalSeparator() override;
-
-  void registerView(WindowView& view) { views_.push_back(&view); }
-  void unregisterView(WindowView& view);
-  WindowView* viewFor(const forms::Window& window) const;
-  const std::vector<WindowView*>& views() const { return views_; }
 
   // Runs the message loop until `done` holds or the program ends (true then): the one loop
   // of the program and of each modal window.
@@ -57,7 +53,6 @@ class Win32Platform : public forms::Platform {
 
  private:
   int box(const std::string& title, const std::string& text, UINT style);
-  std::vector<WindowView*> views_;
   std::vector<HWND> modal_;  // the modal windows in front, innermost last
   friend class WindowView;
 };
