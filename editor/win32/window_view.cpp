@@ -171,6 +171,16 @@ SIZE TextExtent(HWND hwnd, HFONT font, const std::wstring& text, UINT format, in
   return {r.right - r.left, r.bottom - r.top};
 }
 
+// Enabled in the model and in every parent below the window: a disabled frame greys what it holds.
+bool EffectivelyEnabled(const forms::Control& c) {
+  for (const forms::Control* p = &c; p && p->kind() != Kind::Window; p = p->parent())
+    if (!p->enabled()) return false;
+  return true;
+}
+
+// How much taller than its given height a drop-down box's window is: the room of its open list.
+constexpr int kComboListHeight = 200;
+
 }  // namespace
 
 WindowView::WindowView(forms::Window& model, Win32Platform& platform) : model_(model), platform_(platform) {
@@ -182,10 +192,15 @@ WindowView::WindowView(forms::Window& model, Win32Platform& platform) : model_(m
   tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
                                0, 0, hwnd_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
-  build(model_, nullptr);
+  // Each control is made at its place, with its text and states, and then given only what
+  // takes a message (a font, items, a check mark, a hint): under Wine every call to the window
+  // system is a round trip, and the main window has over a hundred controls.
+  building_ = true;
   ++muted_;
+  build(model_, nullptr);
   for (forms::Control* c : order_) applyAll(*c);
   --muted_;
+  building_ = false;
   placeStatusBars();
   model_.onPropertyChanged = [this](forms::Control& c, Property p) { apply(c, p); };
   model_.onShownChanged = [this](forms::Window&) { shownChanged(); };
@@ -248,64 +263,101 @@ void WindowView::build(forms::Control& control, HWND parent) {
   Native& n = *owned;
   n.control = &control;
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  auto make = [&](const wchar_t* cls, DWORD style, HWND in, DWORD exStyle = 0) {
-    HWND h = ::CreateWindowExW(exStyle, cls, L"", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, in, nullptr, instance,
-                               this);
-    byHandle_[h] = &n;
-    return h;
+  const Kind kind = control.kind();
+  // What the control shows from the start; a frame's or a page control's panel takes the place.
+  RECT place = scaled(control.bounds());
+  if (kind == Kind::Label || kind == Kind::CheckBox) place = captionPlace(control, nullptr);
+  const DWORD shown = control.visible() && kind != Kind::TabSheet ? WS_VISIBLE : 0;
+  const DWORD enabled = EffectivelyEnabled(control) ? 0 : WS_DISABLED;
+  std::wstring text;
+  switch (kind) {
+    case Kind::Edit: text = Wide(static_cast<forms::Edit&>(control).text()); break;
+    case Kind::Memo: text = ToNativeLines(static_cast<forms::Memo&>(control).displayText()); break;
+    case Kind::StatusBar: text = Wide(static_cast<forms::StatusBar&>(control).text()); break;
+    case Kind::Window:
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::Label:
+    case Kind::GroupBox:
+    case Kind::RadioGroup: text = Wide(static_cast<forms::CaptionedControl&>(control).caption()); break;
+    default: break;
+  }
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  auto make = [&](const wchar_t* cls, DWORD style, HWND in, DWORD exStyle = 0, int left = 0, int top = 0, int w = 0,
+                  int h = 0, const wchar_t* caption = L"") {
+    HWND made = ::CreateWindowExW(exStyle | WS_EX_NOPARENTNOTIFY, cls, caption, style | WS_CHILD | WS_CLIPSIBLINGS,
+                                  left, top, w, h, in, nullptr, instance, this);
+    byHandle_[made] = &n;
+    return made;
   };
-  auto panel = [&](HWND in) { return make(kPanelClass, WS_CLIPCHILDREN, in, WS_EX_CONTROLPARENT); };
-  switch (control.kind()) {
+  // The control's own window at its place, with its text and states.
+  auto own = [&](const wchar_t* cls, DWORD style, DWORD exStyle = 0) {
+    return make(cls, style | shown | enabled, parent, exStyle, place.left, place.top, width, height, text.c_str());
+  };
+  // A frame or a page control: a panel at the place holds it, filling the panel, and the children.
+  auto framed = [&](const wchar_t* cls, DWORD style) {
+    n.panel =
+        make(kPanelClass, WS_CLIPCHILDREN | shown, parent, WS_EX_CONTROLPARENT, place.left, place.top, width, height);
+    return make(cls, style | WS_VISIBLE | enabled, n.panel, 0, 0, 0, width, height, text.c_str());
+  };
+  switch (kind) {
     case Kind::Window:
       n.hwnd = hwnd_;
       byHandle_[hwnd_] = &n;
       break;
-    case Kind::Button: n.hwnd = make(WC_BUTTONW, BS_PUSHBUTTON, parent); break;
-    case Kind::Edit: n.hwnd = make(WC_EDITW, ES_AUTOHSCROLL, parent, WS_EX_CLIENTEDGE); break;
-    case Kind::Memo:
-      n.hwnd = make(WC_EDITW,
-                    ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
-                        (static_cast<forms::Memo&>(control).verticalScrollBar() ? WS_VSCROLL : 0),
-                    parent, WS_EX_CLIENTEDGE);
+    case Kind::Button: n.hwnd = own(WC_BUTTONW, BS_PUSHBUTTON); break;
+    case Kind::Edit:
+      n.hwnd = own(WC_EDITW, ES_AUTOHSCROLL | (static_cast<forms::Edit&>(control).readOnly() ? ES_READONLY : 0),
+                   WS_EX_CLIENTEDGE);
       break;
-    case Kind::CheckBox: n.hwnd = make(WC_BUTTONW, BS_CHECKBOX, parent); break;
+    case Kind::Memo:
+      n.hwnd = own(WC_EDITW,
+                   ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
+                       (static_cast<forms::Memo&>(control).verticalScrollBar() ? WS_VSCROLL : 0),
+                   WS_EX_CLIENTEDGE);
+      break;
+    case Kind::CheckBox: n.hwnd = own(WC_BUTTONW, BS_CHECKBOX); break;
     case Kind::ComboBox: {
-      n.hwnd = make(WC_COMBOBOXW, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, parent);
+      // The height given is that of the open list; the closed box's is its text field's.
+      place.bottom += static_cast<int>(std::lround(kComboListHeight * scale_));
+      n.hwnd = make(WC_COMBOBOXW, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | shown | enabled, parent, 0, place.left,
+                    place.top, width, place.bottom - place.top);
       COMBOBOXINFO info{};
       info.cbSize = sizeof info;
       if (::GetComboBoxInfo(n.hwnd, &info)) n.edit = info.hwndItem;
       for (HWND h : {n.hwnd, n.edit})
         if (h) ::SetWindowSubclass(h, FocusWheelProc, 1, reinterpret_cast<DWORD_PTR>(n.hwnd));
-      if (n.edit) byHandle_[n.edit] = &n;
+      if (n.edit) {
+        byHandle_[n.edit] = &n;
+        if (enabled) ::EnableWindow(n.edit, FALSE);
+      }
       break;
     }
     case Kind::RadioGroup:
     case Kind::GroupBox:
-      n.panel = panel(parent);
-      n.hwnd = make(WC_BUTTONW, BS_GROUPBOX | WS_VISIBLE, n.panel);
+      n.hwnd = framed(WC_BUTTONW, BS_GROUPBOX);
       ::SetWindowSubclass(n.hwnd, FrameProc, 1, 0);
       break;
     case Kind::Label:
       n.hwnd =
-          make(WC_STATICW, SS_NOPREFIX | (static_cast<forms::Label&>(control).wordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP),
-               parent);
+          own(WC_STATICW, SS_NOPREFIX | (static_cast<forms::Label&>(control).wordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP));
       break;
-    case Kind::PageControl:
-      n.panel = panel(parent);
-      n.hwnd = make(WC_TABCONTROLW, WS_VISIBLE | TCS_TOOLTIPS | TCS_FOCUSONBUTTONDOWN, n.panel);
-      break;
-    case Kind::TabSheet: n.hwnd = panel(parent); break;
-    case Kind::StatusBar:
-      n.hwnd = make(STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, parent);
-      break;
+    case Kind::PageControl: n.hwnd = framed(WC_TABCONTROLW, TCS_TOOLTIPS | TCS_FOCUSONBUTTONDOWN); break;
+    case Kind::TabSheet: n.hwnd = make(kPanelClass, WS_CLIPCHILDREN, parent, WS_EX_CONTROLPARENT); break;
+    case Kind::StatusBar: n.hwnd = own(STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER); break;
     case Kind::DirectoryList:
-      n.hwnd = make(WC_LISTBOXW, WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
-                    parent, WS_EX_CLIENTEDGE);
+      n.hwnd = own(WC_LISTBOXW, WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                   WS_EX_CLIENTEDGE);
       break;
   }
+  if (kind == Kind::Window) ::SetWindowTextW(hwnd_, text.c_str());
   natives_[&control] = std::move(owned);
   order_.push_back(&control);
-  for (auto& child : control.children()) build(*child, n.container());
+  // A later sibling lies over an earlier one, as the layout has it where two overlap (a check
+  // box's box under the end of a long one above it). A new child joins its siblings at the
+  // bottom, so the children are made last first.
+  const auto& children = control.children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) build(**child, n.container());
   if (n.panel) ToBottom(n.hwnd);
 }
 
@@ -360,16 +412,19 @@ HFONT WindowView::fontFor(const forms::Font& font) {
   return made;
 }
 
-// Enabled in the model and in every parent below the window: a disabled frame greys what it holds.
-static bool EffectivelyEnabled(const forms::Control& c) {
-  for (const forms::Control* p = &c; p && p->kind() != Kind::Window; p = p->parent())
-    if (!p->enabled()) return false;
-  return true;
-}
-
 void WindowView::mirror(Native& n, Property p) {
   forms::Control& c = *n.control;
   const Kind kind = c.kind();
+  // While the window is built, what a control was made with needs no message.
+  if (building_) switch (p) {
+      case Property::Caption:
+      case Property::Text:
+      case Property::ReadOnly:
+      case Property::Enabled:
+      case Property::Visible:
+      case Property::ActivePage: return;
+      default: break;
+    }
   switch (p) {
     case Property::Caption: {
       auto caption = [&c] { return Wide(static_cast<forms::CaptionedControl&>(c).caption()); };
@@ -419,16 +474,18 @@ void WindowView::mirror(Native& n, Property p) {
           ::DestroyWindow(h);
         }
         n.items.clear();
+        const DWORD enabled = EffectivelyEnabled(c) ? 0 : WS_DISABLED;
         for (const auto& item : static_cast<forms::RadioGroup&>(c).items()) {
-          HWND h = ::CreateWindowExW(0, WC_BUTTONW, Wide(item).c_str(),
-                                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_RADIOBUTTON, 0, 0, 0, 0, n.panel,
-                                     nullptr, ::GetModuleHandleW(nullptr), nullptr);
+          HWND h = ::CreateWindowExW(WS_EX_NOPARENTNOTIFY, WC_BUTTONW, Wide(item).c_str(),
+                                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_RADIOBUTTON | enabled, 0, 0, 0, 0,
+                                     n.panel, nullptr, ::GetModuleHandleW(nullptr), nullptr);
           byHandle_[h] = &n;
           n.items.push_back(h);
         }
         ToBottom(n.hwnd);
-        for (Property again : {Property::ItemIndex, Property::Enabled, Property::Font, Property::Hint})
-          mirror(n, again);
+        // A window being built gives the new buttons their font, check and hint in its own turn.
+        if (!building_)
+          for (Property again : {Property::ItemIndex, Property::Font, Property::Hint}) mirror(n, again);
       }
       break;
     case Property::ItemIndex:
@@ -476,39 +533,49 @@ void WindowView::mirror(Native& n, Property p) {
       break;
     case Property::Font: {
       if (kind == Kind::Window || kind == Kind::TabSheet) break;
-      HFONT font = fontFor(c.font());
+      const WPARAM font = reinterpret_cast<WPARAM>(fontFor(c.font()));
+      const LPARAM redraw = !building_;
       for (HWND h : {n.hwnd, n.edit})
-        if (h) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-      for (HWND h : n.items) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (h) ::SendMessageW(h, WM_SETFONT, font, redraw);
+      for (HWND h : n.items) ::SendMessageW(h, WM_SETFONT, font, redraw);
       if (kind == Kind::DirectoryList) ::SendMessageW(n.hwnd, LB_SETITEMHEIGHT, 0, std::lround(16 * scale_));
       // Narrow tabs, so that the pages' tabs fit one row as they were laid out.
       if (kind == Kind::PageControl) TabCtrl_SetPadding(n.hwnd, std::lround(2 * scale_), std::lround(3 * scale_));
-      mirror(n, Property::Bounds);  // what fits the place depends on the font
+      if (!building_) mirror(n, Property::Bounds);  // what fits the place depends on the font
       break;
     }
     case Property::Bounds: {
       const RECT r = scaled(c.bounds());
       const int w = r.right - r.left, h = r.bottom - r.top;
+      // A window being built made its controls at their places: it lays out only what they hold.
+      const bool move = !building_;
       switch (kind) {
         case Kind::Window: placeWindow(); break;
         case Kind::TabSheet: break;  // the page control places its pages
-        case Kind::StatusBar: placeStatusBars(); break;
+        case Kind::StatusBar:
+          if (move) placeStatusBars();
+          break;
         case Kind::CheckBox:
-        case Kind::Label: fitCaption(n); break;
+        case Kind::Label:
+          if (move) fitCaption(n);
+          break;
         case Kind::ComboBox:
-          // The height given is that of the open list; the closed box's is its text field's.
-          ::MoveWindow(n.hwnd, r.left, r.top, w, h + std::lround(200 * scale_), TRUE);
+          if (move) ::MoveWindow(n.hwnd, r.left, r.top, w, h + std::lround(kComboListHeight * scale_), TRUE);
           ::SendMessageW(n.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, h - 6));
           break;
         case Kind::GroupBox:
         case Kind::RadioGroup:
         case Kind::PageControl:
-          ::MoveWindow(n.panel, r.left, r.top, w, h, TRUE);
-          ::MoveWindow(n.hwnd, 0, 0, w, h, TRUE);
+          if (move) {
+            ::MoveWindow(n.panel, r.left, r.top, w, h, TRUE);
+            ::MoveWindow(n.hwnd, 0, 0, w, h, TRUE);
+          }
           if (kind == Kind::RadioGroup) placeRadios(n);
           if (kind == Kind::PageControl) placeSheets(n);
           break;
-        default: ::MoveWindow(n.hwnd, r.left, r.top, w, h, TRUE); break;
+        default:
+          if (move) ::MoveWindow(n.hwnd, r.left, r.top, w, h, TRUE);
+          break;
       }
       break;
     }
@@ -558,7 +625,12 @@ void WindowView::mirror(Native& n, Property p) {
 // room, its control grows to the right as far as the next control on its rows (or its
 // parent's edge) allows.
 void WindowView::fitCaption(Native& n) {
-  const auto& c = static_cast<const forms::CaptionedControl&>(*n.control);
+  const RECT r = captionPlace(*n.control, n.hwnd);
+  ::MoveWindow(n.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+RECT WindowView::captionPlace(const forms::Control& control, HWND hwnd) {
+  const auto& c = static_cast<const forms::CaptionedControl&>(control);
   const RECT r = scaled(c.bounds());
   int width = r.right - r.left, height = r.bottom - r.top;
   const std::wstring caption = Wide(c.caption());
@@ -566,10 +638,10 @@ void WindowView::fitCaption(Native& n) {
   if (c.kind() == Kind::Label) {
     const auto& label = static_cast<const forms::Label&>(c);
     if (label.wordWrap()) {
-      const int needed = TextExtent(n.hwnd, font, caption, DT_WORDBREAK | DT_NOPREFIX, width).cy;
+      const int needed = TextExtent(hwnd, font, caption, DT_WORDBREAK | DT_NOPREFIX, width).cy;
       height = label.autoSize() ? needed : std::max(height, needed);
     } else {
-      const SIZE needed = TextExtent(n.hwnd, font, caption, DT_SINGLELINE | DT_NOPREFIX, 0);
+      const SIZE needed = TextExtent(hwnd, font, caption, DT_SINGLELINE | DT_NOPREFIX, 0);
       height = std::max<int>(height, needed.cy);
       const int room = forms::CaptionRoom(c, height, scale_);
       width = label.autoSize() ? needed.cx : std::max<int>(width, std::min<int>(needed.cx, room));
@@ -578,10 +650,10 @@ void WindowView::fitCaption(Native& n) {
     // The box, a gap, then the caption.
     const int box = ::GetSystemMetricsForDpi(SM_CXMENUCHECK, static_cast<UINT>(std::lround(96 * scale_)));
     const int needed =
-        box + static_cast<int>(std::lround(4 * scale_)) + TextExtent(n.hwnd, font, caption, DT_SINGLELINE, 0).cx;
+        box + static_cast<int>(std::lround(4 * scale_)) + TextExtent(hwnd, font, caption, DT_SINGLELINE, 0).cx;
     width = std::max(width, std::min(needed, forms::CaptionRoom(c, height, scale_)));
   }
-  ::MoveWindow(n.hwnd, r.left, r.top, width, height, TRUE);
+  return {r.left, r.top, r.left + width, r.top + height};
 }
 
 // Items one below the other, sharing the frame's inside below its caption.
@@ -598,7 +670,7 @@ void WindowView::placeRadios(Native& n) {
   const int left = static_cast<int>(std::lround(8 * scale_));
   const int width = frame.right - static_cast<int>(std::lround(10 * scale_));
   for (int i = 0; i < count; ++i)
-    ::MoveWindow(n.items[static_cast<std::size_t>(i)], left, first + i * row, width, row, TRUE);
+    ::MoveWindow(n.items[static_cast<std::size_t>(i)], left, first + i * row, width, row, !building_);
 }
 
 // The tabs of the shown pages, the selected one the active page's, and the active page's panel
@@ -647,7 +719,7 @@ void WindowView::setHint(HWND tool, const std::string& text) {
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   info.hwnd = ::GetParent(tool);
   info.uId = reinterpret_cast<UINT_PTR>(tool);
-  ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  if (!building_) ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
   if (text.empty()) return;
   std::wstring wide = Wide(text);
   info.lpszText = wide.data();

@@ -72,6 +72,9 @@ class WindowView {
   void placeSheets(Native& pages);
   void placeRadios(Native& n);
   void fitCaption(Native& n);
+  // Where a label or check box goes: its place, grown to fit its caption (measured on the
+  // window's device context, or the screen's before the window exists).
+  RECT captionPlace(const forms::Control& control, HWND hwnd);
   void setHint(HWND tool, const std::string& text);
   void showActivePage(Native& pages);
   void shownChanged();
@@ -90,7 +93,8 @@ class WindowView {
   HWND lastFocus_ = nullptr;
   double scale_ = 1.0;
   bool endsProgram_ = false;
-  int muted_ = 0;  // > 0 while the view itself changes native controls
+  int muted_ = 0;          // > 0 while the view itself changes native controls
+  bool building_ = false;  // while the constructor makes and fills the native controls
   WindowView* owner_ = nullptr;
   std::unordered_map<const forms::Control*, std::unique_ptr<Native>> natives_;
   std::unordered_map<HWND, Native*> byHandle_;
