@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "forms/application.h"
 #include "forms/caption_room.h"
@@ -28,6 +29,7 @@ struct WindowView::Native {
   HWND edit = nullptr;
   std::vector<HWND> items;
   std::vector<forms::TabSheet*> tabs;  // a page control's shown pages, in tab order
+  bool deferred = false;               // a page whose controls are made when it is first shown
   HWND outer() const { return panel ? panel : hwnd; }
   HWND container() const { return panel ? panel : hwnd; }
 };
@@ -198,7 +200,7 @@ WindowView::WindowView(forms::Window& model, Win32Platform& platform) : model_(m
   building_ = true;
   ++muted_;
   build(model_, nullptr);
-  for (forms::Control* c : order_) applyAll(*c);
+  for (std::size_t i = 0; i < order_.size(); ++i) applyAll(*order_[i]);
   --muted_;
   building_ = false;
   placeStatusBars();
@@ -353,12 +355,40 @@ void WindowView::build(forms::Control& control, HWND parent) {
   if (kind == Kind::Window) ::SetWindowTextW(hwnd_, text.c_str());
   natives_[&control] = std::move(owned);
   order_.push_back(&control);
+  // As a property sheet does, a page's controls are made when the page is first shown: most
+  // of the window's controls are on the pages behind the first, and a start waits for none.
+  if (kind == Kind::TabSheet && !isActivePage(control)) {
+    n.deferred = true;
+    return;
+  }
   // A later sibling lies over an earlier one, as the layout has it where two overlap (a check
   // box's box under the end of a long one above it). A new child joins its siblings at the
   // bottom, so the children are made last first.
   const auto& children = control.children();
   for (auto child = children.rbegin(); child != children.rend(); ++child) build(**child, n.container());
   if (n.panel) ToBottom(n.hwnd);
+}
+
+bool WindowView::isActivePage(const forms::Control& page) {
+  const forms::Control* parent = page.parent();
+  if (!parent || parent->kind() != Kind::PageControl) return true;
+  const auto& pages = static_cast<const forms::PageControl&>(*parent);
+  const std::vector<forms::TabSheet*> all = pages.pages();
+  const int active = pages.activePage();
+  return active >= 0 && active < static_cast<int>(all.size()) && all[static_cast<std::size_t>(active)] == &page;
+}
+
+void WindowView::realize(Native& page) {
+  if (!page.deferred) return;
+  page.deferred = false;
+  const std::size_t first = order_.size();
+  const bool wasBuilding = std::exchange(building_, true);
+  ++muted_;
+  const auto& children = page.control->children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) build(**child, page.hwnd);
+  for (std::size_t i = first; i < order_.size(); ++i) applyAll(*order_[i]);
+  --muted_;
+  building_ = wasBuilding;
 }
 
 void WindowView::applyAll(forms::Control& control) {
@@ -707,8 +737,10 @@ void WindowView::placeSheets(Native& n) {
   TabCtrl_AdjustRect(n.hwnd, FALSE, &area);
   for (forms::TabSheet* page : all)
     if (Native* sheet = find(*page)) {
+      const bool showing = page == current && page->visible();
+      if (showing) realize(*sheet);
       ::MoveWindow(sheet->hwnd, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
-      ::ShowWindow(sheet->hwnd, page == current && page->visible() ? SW_SHOWNA : SW_HIDE);
+      ::ShowWindow(sheet->hwnd, showing ? SW_SHOWNA : SW_HIDE);
     }
   --muted_;
 }
@@ -761,8 +793,8 @@ void WindowView::rescale(UINT dpi) {
   std::vector<std::pair<std::wstring, HFONT>> old;
   old.swap(fonts_);
   ++muted_;
-  for (forms::Control* c : order_)
-    if (Native* n = find(*c)) {
+  for (std::size_t i = 0; i < order_.size(); ++i)
+    if (Native* n = find(*order_[i])) {
       mirror(*n, Property::Font);
       mirror(*n, Property::Bounds);
     }

@@ -31,7 +31,8 @@ class WindowView {
   forms::Window& model() const { return model_; }
   HWND hwnd() const { return hwnd_; }
   // The native window that shows a control (the frame of a group box or a radio group, the
-  // tab control of a page control, the page's panel of a page); null when unknown.
+  // tab control of a page control, the page's panel of a page); null when unknown, or when the
+  // control is on a page not yet shown (a page's controls are made when it is first shown).
   HWND handleFor(const forms::Control& control) const;
   // The radio buttons of a radio group, in item order.
   std::vector<HWND> radioButtons(const forms::Control& radioGroup) const;
@@ -63,6 +64,8 @@ class WindowView {
  private:
   struct Native;
   void build(forms::Control& control, HWND parent);
+  static bool isActivePage(const forms::Control& page);
+  void realize(Native& page);  // makes a deferred page's controls
   void apply(forms::Control& control, forms::Property property);
   void applyAll(forms::Control& control);
   void applyHints(forms::Control& control);
@@ -98,7 +101,7 @@ class WindowView {
   WindowView* owner_ = nullptr;
   std::unordered_map<const forms::Control*, std::unique_ptr<Native>> natives_;
   std::unordered_map<HWND, Native*> byHandle_;
-  std::vector<forms::Control*> order_;  // creation order
+  std::vector<forms::Control*> order_;  // creation order (siblings last first; later pages when shown)
   std::vector<std::pair<std::wstring, HFONT>> fonts_;
   std::wstring tabHint_;  // the text a page's tab shows as its tooltip, kept while it shows
 };

@@ -328,11 +328,32 @@ void ExpectAtModelPlace(const WindowView& view, const forms::Control& c) {
 
 TEST_F(Windows, EveryNativeControlSitsWhereTheModelPutsIt) {
   start();
+  // A page's controls are made when it is first shown, as a person opens it.
+  ASSERT_EQ(h(m().Edit13), nullptr);
+  for (forms::TabSheet* page : m().PageControl1->pages()) showPage(page);
   for (const WindowView* v : {mainView.get(), warningView.get(), chooserView.get()}) ExpectAtModelPlace(*v, v->model());
   // The radio buttons lie inside their frame, one below the other.
   const auto radios = mainView->radioButtons(*m().RadioGroup1);
   ASSERT_EQ(radios.size(), 2u);
   EXPECT_LT(PlaceInParent(radios[0]).bottom, PlaceInParent(radios[1]).bottom);
+}
+
+// What changed on a page before it was first shown is there when it is.
+TEST_F(Windows, APageFirstShownShowsTheModelAsItIsThen) {
+  start();
+  m().CheckBox3->setChecked(!m().CheckBox3->checked());
+  m().Edit13->setText("7.25");
+  m().Edit13->setEnabled(!m().Edit13->enabled());
+  m().Edit14->setVisible(false);
+  showPage(m().TabSheet4);
+  ASSERT_NE(h(m().Edit13), nullptr);
+  EXPECT_EQ(::SendMessageW(h(m().CheckBox3), BM_GETCHECK, 0, 0) == BST_CHECKED, m().CheckBox3->checked());
+  EXPECT_EQ(TextOf(h(m().Edit13)), "7.25");
+  EXPECT_EQ(::IsWindowEnabled(h(m().Edit13)) != 0, m().Edit13->enabled());
+  EXPECT_FALSE(::IsWindowVisible(h(m().Edit14)));
+  // And it follows the model from then on.
+  m().Edit13->setText("8");
+  EXPECT_EQ(TextOf(h(m().Edit13)), "8");
 }
 
 // ---- Typing and clicking ----
