@@ -374,6 +374,16 @@ TEST_F(Windows, TypingClickingAndCtrlSSaveWhatTheHeadlessEditorSaves) {
   Click(h(m().CheckBox3));
   ASSERT_TRUE(pump([&] { return m().CheckBox3->checked() != threshold; }));
   typeInto(m().Edit13, "5");
+  showPage(m().TabSheet3);  // Annealing: a cooling factor typed over, and the final temperature follows
+  const std::string finalBefore = m().Label16->caption();
+  Click(h(m().Edit6));
+  settle(50);
+  Press({VK_END});
+  Press({VK_SHIFT, VK_HOME});
+  Type("0.95");
+  ASSERT_TRUE(pump([&] { return m().Edit6->text() == "0.95"; }));
+  EXPECT_NE(m().Label16->caption(), finalBefore);
+  EXPECT_EQ(TextOf(h(m().Label16)), m().Label16->caption());
   settle();
   Press({VK_CONTROL, 'S'});
   const std::string before = test_support::Crlf(test_support::WorkedLines());
@@ -386,6 +396,7 @@ TEST_F(Windows, TypingClickingAndCtrlSSaveWhatTheHeadlessEditorSaves) {
     t.cbxHeuroOn->userClick();
     t.CheckBox3->userClick();
     t.Edit13->userSetText(edit13);
+    t.Edit6->userSetText("0.95");
     t.ButtonSave->userClick();
   });
   EXPECT_EQ(ReadFile(dir / "input.dat"), headless);
@@ -447,8 +458,8 @@ TEST_F(Windows, TheWheelTurnsAComboBoxOnlyWithTheFocus) {
   EXPECT_NE(combo->itemIndex(), before) << "the focus is in the box";
 }
 
-// Save As through the system's dialog: the name typed there, then OK.
-ModalDriver::Step SaveAsStep(const fs::path& file) {
+// A file dialog of the system (Open, Save As): the name typed there, then OK.
+ModalDriver::Step FileNameStep(const fs::path& file) {
   return [file](HWND dialog) {
     HWND name = ::GetDlgItem(dialog, 0x47c);        // the file name box (cmb13)
     if (!name) name = ::GetDlgItem(dialog, 0x480);  // the classic one (edt1)
@@ -466,7 +477,7 @@ TEST_F(Windows, SaveAsInBothStylesThroughTheSystemsDialog) {
   const auto radios = mainView->radioButtons(*m().RadioGroup1);
   ModalDriver driver;
   // The traditional style warns that it does not hold every option.
-  driver.then(PressStep(IDOK)).then(SaveAsStep(dir / "traditional.dat")).then(SaveAsStep(dir / "freeform.dat"));
+  driver.then(PressStep(IDOK)).then(FileNameStep(dir / "traditional.dat")).then(FileNameStep(dir / "freeform.dat"));
   Click(radios[0]);
   ASSERT_TRUE(pump([&] { return m().RadioGroup1->itemIndex() == 0; }));
   Click(h(m().ButtonSaveAs));
@@ -495,6 +506,39 @@ TEST_F(Windows, SaveAsInBothStylesThroughTheSystemsDialog) {
   EXPECT_EQ(ReadFile(dir / "traditional.dat"), traditional);
   EXPECT_EQ(ReadFile(dir / "freeform.dat"), ReadFile(other / "freeform.dat"));
   EXPECT_NE(traditional, ReadFile(other / "freeform.dat"));
+}
+
+// Load through the system's Open dialog: a traditional file from another folder, its values in
+// the native controls and its name in the status bar.
+TEST_F(Windows, LoadReadsATraditionalFileThroughTheSystemsDialog) {
+  const fs::path other = dir / "other";
+  HeadlessSave(other, [&](Tmain& t, testing_support::ScriptedPlatform& p) {
+    p.fileChoices.push_back((other / "traditional.dat").generic_string());
+    t.Edit11->userSetText("25");
+    t.RadioGroup1->userSelect(0);
+    t.ButtonSaveAs->userClick();
+  });
+  ASSERT_TRUE(fs::exists(other / "traditional.dat"));
+  start();
+  // The style is chosen first (its warning box), then Load drops that change (a question).
+  ModalDriver driver;
+  driver.then(PressStep(IDOK)).then(PressStep(IDYES)).then(FileNameStep(other / "traditional.dat"));
+  const auto radios = mainView->radioButtons(*m().RadioGroup1);
+  ASSERT_EQ(radios.size(), 2u);
+  Click(radios[0]);
+  ASSERT_TRUE(pump([&] { return m().RadioGroup1->itemIndex() == 0 && driver.seen.size() == 1; }));
+  settle();
+  Click(h(m().Button1));
+  ASSERT_TRUE(pump([&] { return m().Edit11->text() == "25"; }));
+  settle(300);
+  EXPECT_TRUE(driver.allStepsRan());
+  ASSERT_EQ(driver.seen.size(), 3u);
+  EXPECT_EQ(driver.seen[1].text, "Load without saving changes?");
+  EXPECT_EQ(TextOf(h(m().Edit11)), "25");
+  EXPECT_FALSE(::IsWindowEnabled(h(m().ButtonSave)));
+  EXPECT_EQ(::SendMessageW(radios[0], BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(TextOf(h(m().StatusBar1)), m().StatusBar1->text());
+  EXPECT_NE(m().StatusBar1->text().find("traditional.dat"), std::string::npos);
 }
 
 // ---- Boxes ----
@@ -536,7 +580,7 @@ TEST_F(Windows, AFileBrowsePicksANameThroughTheSystemsDialog) {
   showPage(m().TabSheet6);
   ModalDriver driver;
   // A file outside the input folder: the name is taken, and a warning says so.
-  driver.then(SaveAsStep(dir / "species.dat")).then(PressStep(IDOK));
+  driver.then(FileNameStep(dir / "species.dat")).then(PressStep(IDOK));
   Click(h(m().Button6));
   ASSERT_TRUE(pump([&] { return m().Edit12->text() == "species.dat" && driver.allStepsRan(); }));
   ASSERT_TRUE(pump([&] { return driver.seen.size() == 2 && ::IsWindowEnabled(mainView->hwnd()); }));
