@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,15 @@ class Windows : public ::testing::Test {
     Type(keys);
     settle();
   }
+  // Clicks into the box, selects its text and types over it.
+  void typeOver(forms::Edit* box, const std::string& keys) {
+    Click(h(box));
+    settle(50);
+    Press({VK_HOME});
+    Press({VK_SHIFT, VK_END});
+    Type(keys);
+    settle();
+  }
   // The inside of the window (with another window over it, when given).
   void saveShot(HWND window, const std::string& name, HWND over = nullptr);
 
@@ -259,11 +269,13 @@ class Windows : public ::testing::Test {
 
 // What the headless editor writes for the same actions, given as the model's user calls.
 std::string HeadlessSave(const fs::path& folder,
-                         const std::function<void(Tmain&, testing_support::ScriptedPlatform&)>& act) {
+                         const std::function<void(Tmain&, testing_support::ScriptedPlatform&)>& act,
+                         char separator = '.') {
   fs::create_directories(folder);
   WriteFile(folder / "input.dat", ExampleFile());
   testing_support::ScriptedPlatform platform;
   platform.cwd = folder.generic_string();
+  platform.separator = separator;
   Pakmor program(platform);
   program.Start();
   act(*program.main, platform);
@@ -677,6 +689,83 @@ TEST_F(Windows, SaveAsInBothStylesThroughTheSystemsDialog) {
   EXPECT_EQ(ReadFile(dir / "freeform.dat"), ReadFile(other / "freeform.dat"));
   EXPECT_NE(traditional, ReadFile(other / "freeform.dat"));
 }
+
+// ---- The regional decimal separator ----
+
+// The user's decimal separator, as the system's region settings set it, while this lives.
+class UserDecimalSeparator {
+ public:
+  explicit UserDecimalSeparator(const wchar_t* point) {
+    ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, old_, 8);
+    ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, point);
+  }
+  ~UserDecimalSeparator() { ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, old_); }
+  UserDecimalSeparator(const UserDecimalSeparator&) = delete;
+  UserDecimalSeparator& operator=(const UserDecimalSeparator&) = delete;
+
+ private:
+  wchar_t old_[8] = {};
+};
+
+// The default region's point, and a comma set in the region settings.
+class RegionalSeparator : public Windows, public ::testing::WithParamInterface<char> {};
+
+TEST_P(RegionalSeparator, TheBoxesUseTheUsersSeparatorAndTheFileThePoint) {
+  const char sep = GetParam(), other = sep == ',' ? '.' : ',';
+  std::optional<UserDecimalSeparator> region;
+  if (sep != '.') region.emplace(L",");
+  ASSERT_EQ(platform.decimalSeparator(), sep);
+  auto local = [sep](std::string number) {
+    std::replace(number.begin(), number.end(), '.', sep);
+    return number;
+  };
+  start();
+  // The file's numbers (PROP 0.5, COOLFAC 0.99) as the boxes show them, and the final
+  // temperature worked out from them.
+  EXPECT_EQ(TextOf(h(m().Edit8)), local("0.5"));
+  EXPECT_EQ(TextOf(h(m().Edit6)), local("0.99"));
+  EXPECT_EQ(TextOf(h(m().Label16)), m().Label16->caption());
+  EXPECT_NE(m().Label16->caption().find(sep), std::string::npos) << m().Label16->caption();
+
+  typeOver(m().Edit3, local("2.5"));
+  showPage(m().h);
+  const std::string wrong = std::string("0") + other + "75";
+  typeOver(m().Edit19, wrong);
+  const std::string before = ReadFile(dir / "input.dat");
+  ModalDriver driver;
+  driver.then(PressStep(IDOK));
+  Click(h(m().ButtonSave));
+  ASSERT_TRUE(pump([&] { return driver.allStepsRan() && ::IsWindowEnabled(mainView->hwnd()); }));
+  settle();
+  EXPECT_EQ(ReadFile(dir / "input.dat"), before);
+  typeOver(m().Edit19, local("0.75"));
+  Press({VK_CONTROL, 'S'});
+  ASSERT_TRUE(pump([&] { return ReadFile(dir / "input.dat") != before; }));
+  settle();
+
+  std::vector<std::string> boxes;
+  const std::string headless = HeadlessSave(
+      dir / "headless",
+      [&](Tmain& t, testing_support::ScriptedPlatform& p) {
+        t.Edit3->userSetText(local("2.5"));
+        t.Edit19->userSetText(wrong);
+        t.ButtonSave->userClick();
+        t.Edit19->userSetText(local("0.75"));
+        t.ButtonSave->userClick();
+        boxes = p.texts();
+      },
+      sep);
+  ASSERT_EQ(driver.seen.size(), 1u);
+  EXPECT_EQ(driver.seen[0].text, "'" + wrong + "' is not a valid floating point value.");
+  EXPECT_EQ(boxes, std::vector<std::string>{driver.seen[0].text});
+  const std::string saved = ReadFile(dir / "input.dat");
+  EXPECT_EQ(saved, headless);
+  EXPECT_NE(saved.find("BLM  2.50000000000000E+0000\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("MISSLEVEL  7.50000000000000E-0001\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RegionalSeparator, ::testing::Values('.', ','),
+                         [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
 // ---- Boxes ----
 
