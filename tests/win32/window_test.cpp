@@ -574,6 +574,7 @@ std::string ShownTip(std::chrono::milliseconds wait, const std::function<void(in
 TEST_F(Windows, TheMouseRestingOnAControlShowsItsHint) {
   start();
   m().TabSheet3->setHint("Options of the annealing");  // the pages have none of their own
+  ASSERT_FALSE(::IsWindowEnabled(h(m().ComboBox1)));   // the example's run mode has no heuristic
   auto centre = [](HWND w) {
     RECT r;
     ::GetWindowRect(w, &r);
@@ -605,14 +606,14 @@ TEST_F(Windows, TheMouseRestingOnAControlShowsItsHint) {
          return p;
        },
        "Options of the annealing", "tooltip-tab"},
-      {"a combo box's text field", m().TabSheet2,
+      {"a disabled combo box's text field", m().TabSheet2,
        [&] {
          COMBOBOXINFO info{};
          info.cbSize = sizeof info;
          ::GetComboBoxInfo(h(m().ComboBox1), &info);
          return centre(info.hwndItem);
        },
-       "Heuristic Type"},
+       "Heuristic Type", "tooltip-disabled-combo"},
       {"a label", m().TabSheet6, [&] { return centre(h(m().Label26)); }, "Optional File"},
   };
   RECT status;
