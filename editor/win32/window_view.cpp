@@ -29,6 +29,7 @@ struct WindowView::Native {
   HWND edit = nullptr;
   std::vector<HWND> items;
   std::vector<forms::TabSheet*> tabs;  // a page control's shown pages, in tab order
+  std::size_t tabTools = 0;            // the tooltip's tools on those tabs
   bool deferred = false;               // a page whose controls are made when it is first shown
   HWND outer() const { return panel ? panel : hwnd; }
   HWND container() const { return panel ? panel : hwnd; }
@@ -194,6 +195,7 @@ WindowView::WindowView(forms::Window& model, Win32Platform& platform) : model_(m
   tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
                                0, 0, hwnd_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
+  ::SetWindowSubclass(tooltip_, TipProc, 1, reinterpret_cast<DWORD_PTR>(this));
   // Each control is made at its place, with its text and states, and then given only what
   // takes a message (a font, items, a check mark, a hint): under Wine every call to the window
   // system is a round trip, and the main window has over a hundred controls.
@@ -344,7 +346,7 @@ void WindowView::build(forms::Control& control, HWND parent) {
       n.hwnd =
           own(WC_STATICW, SS_NOPREFIX | (static_cast<forms::Label&>(control).wordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP));
       break;
-    case Kind::PageControl: n.hwnd = framed(WC_TABCONTROLW, TCS_TOOLTIPS | TCS_FOCUSONBUTTONDOWN); break;
+    case Kind::PageControl: n.hwnd = framed(WC_TABCONTROLW, TCS_FOCUSONBUTTONDOWN); break;
     case Kind::TabSheet: n.hwnd = make(kPanelClass, WS_CLIPCHILDREN, parent, WS_EX_CONTROLPARENT); break;
     case Kind::StatusBar: n.hwnd = own(STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER); break;
     case Kind::DirectoryList:
@@ -742,13 +744,72 @@ void WindowView::placeSheets(Native& n) {
       ::MoveWindow(sheet->hwnd, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
       ::ShowWindow(sheet->hwnd, showing ? SW_SHOWNA : SW_HIDE);
     }
+  placeTabTools(n);
   --muted_;
+}
+
+// A tool on each tab, asking for its page's hint when it shows (in notify). The tools belong to
+// the panel under the tab control, which has the same inside.
+void WindowView::placeTabTools(Native& n) {
+  TOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.hwnd = n.panel;
+  for (info.uId = 0; info.uId < n.tabTools; ++info.uId)
+    ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  info.lpszText = LPSTR_TEXTCALLBACKW;
+  info.lParam = reinterpret_cast<LPARAM>(&n);
+  for (info.uId = 0; info.uId < n.tabs.size(); ++info.uId) {
+    TabCtrl_GetItemRect(n.hwnd, static_cast<int>(info.uId), &info.rect);
+    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  n.tabTools = n.tabs.size();
+}
+
+// The window whose hint the mouse rests on. Disabled controls, labels and frames take no mouse
+// (it goes to what lies below them), yet their hints show as anywhere else.
+HWND WindowView::hintWindowAt(POINT screen) const {
+  HWND at = ::WindowFromPoint(screen);
+  if (!at || ::GetAncestor(at, GA_ROOT) != hwnd_) return nullptr;
+  for (;;) {
+    POINT p = screen;
+    ::ScreenToClient(at, &p);
+    const HWND child = ::ChildWindowFromPointEx(at, p, CWP_SKIPINVISIBLE);
+    if (!child || child == at) break;
+    at = child;
+  }
+  if (const Native* n = nativeOf(at); n && n->control->kind() == Kind::PageControl && at == n->hwnd) {
+    TCHITTESTINFO hit{};
+    hit.pt = screen;
+    ::ScreenToClient(at, &hit.pt);
+    if (TabCtrl_HitTest(at, &hit) >= 0) return n->panel;
+  }
+  return at;
+}
+
+// The tooltip asks which window lies under the mouse, to know whether its tip still applies.
+LRESULT CALLBACK WindowView::TipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+  if (message == TTM_WINDOWFROMPOINT)
+    return reinterpret_cast<LRESULT>(
+        reinterpret_cast<WindowView*>(self)->hintWindowAt(*reinterpret_cast<POINT*>(lParam)));
+  return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// The mouse's moves go to the tooltip as if they had reached the window whose hint applies.
+void WindowView::relayToTooltip(const MSG& message) {
+  if (message.message < WM_MOUSEFIRST || message.message > WM_MOUSELAST || message.message == WM_MOUSEWHEEL) return;
+  MSG relayed = message;
+  relayed.hwnd = hintWindowAt(message.pt);
+  if (!relayed.hwnd) return;
+  POINT p = message.pt;
+  ::ScreenToClient(relayed.hwnd, &p);
+  relayed.lParam = MAKELPARAM(p.x, p.y);
+  ::SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 void WindowView::setHint(HWND tool, const std::string& text) {
   TOOLINFOW info{};
   info.cbSize = sizeof info;
-  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.uFlags = TTF_IDISHWND;  // the mouse's moves come through relayToTooltip
   info.hwnd = ::GetParent(tool);
   info.uId = reinterpret_cast<UINT_PTR>(tool);
   if (!building_) ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
@@ -857,6 +918,7 @@ std::vector<HWND> WindowView::tabChain() const {
 }
 
 bool WindowView::translate(const MSG& message) {
+  relayToTooltip(message);
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0,
              alt = ::GetKeyState(VK_MENU) < 0;
@@ -998,11 +1060,11 @@ bool WindowView::notify(const NMHDR& header, LRESULT& result) {
     if (Native* again = find(pages)) placeSheets(*again);
     return true;
   }
-  if (header.code == TTN_GETDISPINFOW) {
-    // A tab's tooltip: the hint of its page.
+  if (header.code == TTN_GETDISPINFOW && header.hwndFrom == tooltip_) {
+    // A tab's tooltip: the hint of its page (placeTabTools).
+    auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
     for (auto& [control, m] : natives_)
-      if (control->kind() == Kind::PageControl && TabCtrl_GetToolTips(m->hwnd) == header.hwndFrom) {
-        auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
+      if (control->kind() == Kind::PageControl && reinterpret_cast<LPARAM>(m.get()) == info.lParam) {
         const std::size_t tab = header.idFrom;
         tabHint_ = tab < m->tabs.size() ? Wide(m->tabs[tab]->shownHint()) : std::wstring();
         info.lpszText = tabHint_.data();

@@ -79,6 +79,10 @@ class WindowView {
   // window's device context, or the screen's before the window exists).
   RECT captionPlace(const forms::Control& control, HWND hwnd);
   void setHint(HWND tool, const std::string& text);
+  void placeTabTools(Native& pages);
+  HWND hintWindowAt(POINT screen) const;
+  void relayToTooltip(const MSG& message);
+  static LRESULT CALLBACK TipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
   void showActivePage(Native& pages);
   void shownChanged();
   bool command(HWND from, WORD code);

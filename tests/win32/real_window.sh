@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pakmor.exe's windows for real, under Wine on a virtual display: the skin's window tests (the
-# controls' places, typing and clicking to the saved bytes, the boxes, the chooser, screenshots,
-# Pakmor.exe FOLDER) without a window manager, then the places and a save again under openbox,
-# then the places and the pages' screenshots on a display of 144 dots per inch.
+# controls' places, typing and clicking to the saved bytes, the hints' tooltips, the regional
+# decimal separator, the boxes, the chooser, screenshots, Pakmor.exe FOLDER) without a window
+# manager, then the places and a save again under openbox, then the places and the pages'
+# screenshots on a display of 144 dots per inch.
 # The screenshots land in SHOT_DIR as PNG.
 # Usage: real_window.sh WINDOWS_BUILD_DIR SHOT_DIR   (WINE64 and WINESERVER name Wine's programs)
 set -euo pipefail
@@ -37,6 +38,8 @@ dpi() {  # the display's dots per inch for the programs started next
   "$WINESERVER" -p30 </dev/null >/dev/null 2>&1
 }
 dpi 96
+# The region's own decimal separator, should a stopped run have left its comma behind.
+"$WINE64" reg delete 'HKCU\Control Panel\International' /v sDecimal /f >/dev/null 2>&1 || true
 
 run() {  # run NAME [gtest options]: the tests, their screenshots into $work/NAME
   local name=$1

@@ -18,7 +18,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,13 +127,18 @@ INPUT Key(WORD vk, bool up) {
   return in;
 }
 
-void ClickAt(POINT screen, bool twice = false) {
+INPUT MoveTo(POINT screen) {
   const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
   INPUT move{};
   move.type = INPUT_MOUSE;
   move.mi.dx = static_cast<LONG>((screen.x * 65536L + w / 2) / w);
   move.mi.dy = static_cast<LONG>((screen.y * 65536L + h / 2) / h);
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return move;
+}
+
+void ClickAt(POINT screen, bool twice = false) {
+  const INPUT move = MoveTo(screen);
   INPUT down = move, up = move;
   down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
   up.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
@@ -242,7 +249,17 @@ class Windows : public ::testing::Test {
     Type(keys);
     settle();
   }
-  void saveShot(HWND window, const std::string& name);
+  // Clicks into the box, selects its text and types over it.
+  void typeOver(forms::Edit* box, const std::string& keys) {
+    Click(h(box));
+    settle(50);
+    Press({VK_HOME});
+    Press({VK_SHIFT, VK_END});
+    Type(keys);
+    settle();
+  }
+  // The inside of the window (with another window over it, when given).
+  void saveShot(HWND window, const std::string& name, HWND over = nullptr);
 
   fs::path dir;
   pakmor_win32::Win32Platform platform;
@@ -252,11 +269,13 @@ class Windows : public ::testing::Test {
 
 // What the headless editor writes for the same actions, given as the model's user calls.
 std::string HeadlessSave(const fs::path& folder,
-                         const std::function<void(Tmain&, testing_support::ScriptedPlatform&)>& act) {
+                         const std::function<void(Tmain&, testing_support::ScriptedPlatform&)>& act,
+                         char separator = '.') {
   fs::create_directories(folder);
   WriteFile(folder / "input.dat", ExampleFile());
   testing_support::ScriptedPlatform platform;
   platform.cwd = folder.generic_string();
+  platform.separator = separator;
   Pakmor program(platform);
   program.Start();
   act(*program.main, platform);
@@ -376,11 +395,7 @@ TEST_F(Windows, TypingClickingAndCtrlSSaveWhatTheHeadlessEditorSaves) {
   typeInto(m().Edit13, "5");
   showPage(m().TabSheet3);  // Annealing: a cooling factor typed over, and the final temperature follows
   const std::string finalBefore = m().Label16->caption();
-  Click(h(m().Edit6));
-  settle(50);
-  Press({VK_END});
-  Press({VK_SHIFT, VK_HOME});
-  Type("0.95");
+  typeOver(m().Edit6, "0.95");
   ASSERT_TRUE(pump([&] { return m().Edit6->text() == "0.95"; }));
   EXPECT_NE(m().Label16->caption(), finalBefore);
   EXPECT_EQ(TextOf(h(m().Label16)), m().Label16->caption());
@@ -456,6 +471,203 @@ TEST_F(Windows, TheWheelTurnsAComboBoxOnlyWithTheFocus) {
   settle(50);
   wheel();
   EXPECT_NE(combo->itemIndex(), before) << "the focus is in the box";
+}
+
+// ---- Hints ----
+
+// The windows of a thread's tooltips (the view's own and the tab control's).
+std::vector<HWND> Tooltips() {
+  std::vector<HWND> found;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM out) -> BOOL {
+        wchar_t cls[32] = {};
+        ::GetClassNameW(h, cls, 32);
+        if (std::wstring(cls) == TOOLTIPS_CLASSW) reinterpret_cast<std::vector<HWND>*>(out)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The tooltip window that holds a view's hints: owned by its window and no tab control's.
+HWND HintsOf(const WindowView& view, HWND tabs) {
+  for (HWND t : Tooltips())
+    if (::GetWindow(t, GW_OWNER) == view.hwnd() && (!tabs || t != TabCtrl_GetToolTips(tabs))) return t;
+  return nullptr;
+}
+
+// Each tool of a tooltip window: the native window it watches and its text.
+std::map<HWND, std::string> ToolsOf(HWND tooltip) {
+  std::map<HWND, std::string> tools;
+  const int count = static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    // The tabs' tools are rectangles of the page control's; they show in the mouse's test.
+    if (!::SendMessageW(tooltip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info)) || !(info.uFlags & TTF_IDISHWND))
+      continue;
+    wchar_t text[1024] = {};
+    info.lpszText = text;
+    ::SendMessageW(tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+    tools[reinterpret_cast<HWND>(info.uId)] = Utf8(text);
+  }
+  return tools;
+}
+
+// The tools of a view are its controls' shown hints: each tool's text is the shown hint of the
+// control it watches, and a control with a shown hint has a tool on the window that shows it, on
+// each radio button and on a combo box's text field.
+void ExpectToolsAreTheShownHints(const WindowView& view, HWND tooltip) {
+  const auto tools = ToolsOf(tooltip);
+  for (const auto& [window, text] : tools) {
+    const forms::Control* c = view.controlAt(window);
+    ASSERT_NE(c, nullptr) << text;
+    EXPECT_EQ(text, c->shownHint()) << c->name();
+    EXPECT_FALSE(text.empty()) << c->name();
+  }
+  std::vector<const forms::Control*> all{&view.model()};
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (auto& child : all[i]->children()) all.push_back(child.get());
+  for (const forms::Control* c : all) {
+    if (c->shownHint().empty() || c->kind() == Kind::Window || c->kind() == Kind::TabSheet) continue;
+    SCOPED_TRACE(c->name());
+    const HWND shows = view.handleFor(*c);
+    EXPECT_TRUE(tools.contains(shows) || tools.contains(::GetParent(shows)));
+    for (HWND radio : view.radioButtons(*c)) EXPECT_TRUE(tools.contains(radio));
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof combo;
+    if (c->kind() == Kind::ComboBox && ::GetComboBoxInfo(shows, &combo)) {
+      EXPECT_TRUE(tools.contains(combo.hwndItem));
+    }
+  }
+}
+
+TEST_F(Windows, EveryShownHintIsATooltipAndARunTimeChangeIsFollowed) {
+  start();
+  for (forms::TabSheet* page : m().PageControl1->pages()) showPage(page);  // each page's controls made
+  HWND tabs = h(m().PageControl1);
+  for (const WindowView* v : {mainView.get(), warningView.get(), chooserView.get()}) {
+    SCOPED_TRACE(v->model().name());
+    const HWND tooltip = HintsOf(*v, v == mainView.get() ? tabs : nullptr);
+    ASSERT_NE(tooltip, nullptr);
+    ExpectToolsAreTheShownHints(*v, tooltip);
+  }
+  const HWND tooltip = HintsOf(*mainView, tabs);
+  auto tools = [&] { return ToolsOf(tooltip); };
+  ASSERT_EQ(tools()[h(m().Button1)], "Loads options");
+  EXPECT_FALSE(tools().contains(h(m().ButtonSaveAs)));
+  EXPECT_FALSE(tools().contains(h(m().Edit15)));  // no hint of its own
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<bool()> shows;
+  };
+  const std::vector<Case> cases{
+      {"a new hint", [&] { m().Edit3->setHint("Boundary"); }, [&] { return tools()[h(m().Edit3)] == "Boundary"; }},
+      {"a hint cleared", [&] { m().Edit11->setHint(""); }, [&] { return !tools().contains(h(m().Edit11)); }},
+      {"a hint given", [&] { m().Edit15->setHint("Units"); }, [&] { return tools()[h(m().Edit15)] == "Units"; }},
+      {"a control's own setting off", [&] { m().Button1->setShowHint(false); },
+       [&] { return !tools().contains(h(m().Button1)); }},
+      {"the page control's setting off, for every control on the pages", [&] { m().PageControl1->setShowHint(false); },
+       [&] { return tools().size() == 2 && tools().contains(h(m().Button3)); }},
+      {"on again", [&] { m().PageControl1->setShowHint(true); },
+       [&] { return tools()[h(m().Edit20)] == "Also known as the Planning Unit versus Conservation Feature file"; }},
+      {"the window's setting on reaches the buttons that take it",
+       [&] {
+         m().ButtonSaveAs->setHint("Saves under a new name");
+         m().setShowHint(true);
+       },
+       [&] { return tools()[h(m().ButtonSaveAs)] == "Saves under a new name"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_TRUE(c.shows());
+    ExpectToolsAreTheShownHints(*mainView, tooltip);
+  }
+}
+
+// The tooltip that shows, if one shows within a while, and its text.
+std::string ShownTip(std::chrono::milliseconds wait, const std::function<void(int)>& pump) {
+  const auto deadline = Clock::now() + wait;
+  while (Clock::now() < deadline) {
+    for (HWND t : Tooltips())
+      if (::IsWindowVisible(t)) return TextOf(t);
+    pump(20);
+  }
+  return "";
+}
+
+TEST_F(Windows, TheMouseRestingOnAControlShowsItsHint) {
+  start();
+  m().TabSheet3->setHint("Options of the annealing");  // the pages have none of their own
+  ASSERT_FALSE(m().ComboBox1->enabled());              // the example's run mode has no heuristic
+  auto centre = [](HWND w) {
+    RECT r;
+    ::GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  struct Case {
+    const char* what;
+    forms::TabSheet* page;
+    std::function<POINT()> where;
+    std::string tip;
+    const char* shot = nullptr;  // a screenshot of the window with the tip
+  };
+  const std::vector<Case> cases{
+      {"Load", nullptr, [&] { return centre(h(m().Button1)); }, "Loads options", "tooltip-Load"},
+      {"Save As", nullptr, [&] { return centre(h(m().ButtonSaveAs)); }, ""},
+      {"the radio group's frame beside its buttons", nullptr,
+       [&] {
+         RECT r;
+         ::GetWindowRect(h(m().RadioGroup1), &r);
+         return POINT{r.left + 4, (r.top + r.bottom) / 2};
+       },
+       "Use Freeform style (included for backward compatibility)"},
+      {"a tab", nullptr,
+       [&] {
+         RECT r;
+         TabCtrl_GetItemRect(h(m().PageControl1), 2, &r);
+         POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+         ::ClientToScreen(h(m().PageControl1), &p);
+         return p;
+       },
+       "Options of the annealing", "tooltip-tab"},
+      {"a disabled combo box's text field", m().TabSheet2,
+       [&] {
+         COMBOBOXINFO info{};
+         info.cbSize = sizeof info;
+         ::GetComboBoxInfo(h(m().ComboBox1), &info);
+         return centre(info.hwndItem);
+       },
+       "Heuristic Type", "tooltip-disabled-combo"},
+      {"a label", m().TabSheet6, [&] { return centre(h(m().Label26)); }, "Optional File"},
+  };
+  RECT status;
+  ::GetWindowRect(h(m().StatusBar1), &status);
+  const POINT away{status.left + 5, (status.top + status.bottom) / 2};
+  auto wait = [&](int ms) { settle(ms); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.page) showPage(c.page);
+    Send({MoveTo(away)});
+    ASSERT_TRUE(pump([] {
+      for (HWND t : Tooltips())
+        if (::IsWindowVisible(t)) return false;
+      return true;
+    }));
+    Send({MoveTo(c.where())});
+    settle(50);
+    Send({MoveTo({c.where().x + 1, c.where().y})});  // a rest is a move, then none
+    const std::string tip = ShownTip(std::chrono::milliseconds(c.tip.empty() ? 1500 : 4000), wait);
+    EXPECT_EQ(tip, c.tip);
+    if (!c.shot) continue;
+    settle(300);  // the tip paints itself once shown
+    for (HWND t : Tooltips())
+      if (::IsWindowVisible(t)) saveShot(mainView->hwnd(), c.shot, t);
+  }
 }
 
 // A file dialog of the system (Open, Save As): the name typed there, then OK.
@@ -540,6 +752,86 @@ TEST_F(Windows, LoadReadsATraditionalFileThroughTheSystemsDialog) {
   EXPECT_EQ(TextOf(h(m().StatusBar1)), m().StatusBar1->text());
   EXPECT_NE(m().StatusBar1->text().find("traditional.dat"), std::string::npos);
 }
+
+// ---- The regional decimal separator ----
+
+// The user's decimal separator, as the system's region settings set it, while this lives.
+class UserDecimalSeparator {
+ public:
+  explicit UserDecimalSeparator(const wchar_t* point) {
+    ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, old_, 8);
+    ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, point);
+  }
+  ~UserDecimalSeparator() { ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, old_); }
+  UserDecimalSeparator(const UserDecimalSeparator&) = delete;
+  UserDecimalSeparator& operator=(const UserDecimalSeparator&) = delete;
+
+ private:
+  wchar_t old_[8] = {};
+};
+
+// The default region's point, and a comma set in the region settings.
+class RegionalSeparator : public Windows, public ::testing::WithParamInterface<char> {};
+
+TEST_P(RegionalSeparator, TheBoxesUseTheUsersSeparatorAndTheFileThePoint) {
+  const char sep = GetParam(), other = sep == ',' ? '.' : ',';
+  std::optional<UserDecimalSeparator> region;
+  if (sep != '.') region.emplace(L",");
+  ASSERT_EQ(platform.decimalSeparator(), sep);
+  auto local = [sep](std::string number) {
+    std::replace(number.begin(), number.end(), '.', sep);
+    return number;
+  };
+  start();
+  // The file's numbers (PROP 0.5, COOLFAC 0.99) as the boxes show them, and the final
+  // temperature worked out from them.
+  showPage(m().TabSheet5);
+  EXPECT_EQ(TextOf(h(m().Edit8)), local("0.5"));
+  showPage(m().TabSheet3);
+  EXPECT_EQ(TextOf(h(m().Edit6)), local("0.99"));
+  EXPECT_EQ(TextOf(h(m().Label16)), m().Label16->caption());
+  EXPECT_NE(m().Label16->caption().find(sep), std::string::npos) << m().Label16->caption();
+
+  showPage(m().TabSheet1);
+  typeOver(m().Edit3, local("2.5"));
+  showPage(m().h);
+  const std::string wrong = std::string("0") + other + "75";
+  typeOver(m().Edit19, wrong);
+  const std::string before = ReadFile(dir / "input.dat");
+  ModalDriver driver;
+  driver.then(PressStep(IDOK));
+  Click(h(m().ButtonSave));
+  ASSERT_TRUE(pump([&] { return driver.allStepsRan() && ::IsWindowEnabled(mainView->hwnd()); }));
+  settle();
+  EXPECT_EQ(ReadFile(dir / "input.dat"), before);
+  typeOver(m().Edit19, local("0.75"));
+  Press({VK_CONTROL, 'S'});
+  ASSERT_TRUE(pump([&] { return ReadFile(dir / "input.dat") != before; }));
+  settle();
+
+  std::vector<std::string> boxes;
+  const std::string headless = HeadlessSave(
+      dir / "headless",
+      [&](Tmain& t, testing_support::ScriptedPlatform& p) {
+        t.Edit3->userSetText(local("2.5"));
+        t.Edit19->userSetText(wrong);
+        t.ButtonSave->userClick();
+        t.Edit19->userSetText(local("0.75"));
+        t.ButtonSave->userClick();
+        boxes = p.texts();
+      },
+      sep);
+  ASSERT_EQ(driver.seen.size(), 1u);
+  EXPECT_EQ(driver.seen[0].text, "'" + wrong + "' is not a valid floating point value.");
+  EXPECT_EQ(boxes, std::vector<std::string>{driver.seen[0].text});
+  const std::string saved = ReadFile(dir / "input.dat");
+  EXPECT_EQ(saved, headless);
+  EXPECT_NE(saved.find("BLM  2.50000000000000E+0000\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("MISSLEVEL  7.50000000000000E-0001\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RegionalSeparator, ::testing::Values('.', ','),
+                         [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
 // ---- Boxes ----
 
@@ -681,10 +973,11 @@ TEST_F(Windows, TheChooserOpensAFolderByDoubleClickAndSendsItWithOk) {
 // ---- Screenshots ----
 
 // The inside of the window, which the skin draws (the frame is the window manager's).
-void Windows::saveShot(HWND window, const std::string& name) {
+void Windows::saveShot(HWND window, const std::string& name, HWND over) {
   RECT r;
   ::GetClientRect(window, &r);
   ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  if (RECT o; over && ::GetWindowRect(over, &o)) ::UnionRect(&r, &r, &o);
   const int w = r.right - r.left, hgt = r.bottom - r.top;
   HDC screen = ::GetDC(nullptr), memory = ::CreateCompatibleDC(screen);
   HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, hgt);
