@@ -850,6 +850,30 @@ TEST_F(Windows, ABadNumberOnSaveShowsTheErrorBoxAndWritesNothing) {
   EXPECT_EQ(ReadFile(dir / "input.dat"), before);
 }
 
+// After the box, the person is at the box at fault, on a page not shown before: the page is
+// made and shown, and the keyboard is in the box with its text selected.
+TEST_F(Windows, ARefusedSaveTakesThePersonToTheBoxAtFaultOnAPageNotYetShown) {
+  start();
+  ASSERT_EQ(h(m().Edit19), nullptr);
+  m().Edit19->userSetText("x1");  // as typed there earlier
+  ModalDriver driver;
+  driver.then(PressStep(IDOK));
+  Press({VK_CONTROL, 'S'});
+  ASSERT_TRUE(pump([&] { return driver.allStepsRan() && ::IsWindowEnabled(mainView->hwnd()); }));
+  settle();
+  ASSERT_EQ(driver.seen.size(), 1u);
+  EXPECT_EQ(driver.seen[0].text, "'x1' is not a valid floating point value.");
+  EXPECT_EQ(m().PageControl1->activePage(), 4);
+  ASSERT_NE(h(m().Edit19), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(h(m().Edit19)));
+  EXPECT_EQ(::GetFocus(), h(m().Edit19));
+  EXPECT_EQ(TextOf(h(m().Edit19)), "x1");
+  DWORD from = 0, to = 0;
+  ::SendMessageW(h(m().Edit19), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 2u);
+}
+
 TEST_F(Windows, TheSavesChecksShowEachFindingThenTheCount) {
   start();
   Click(h(m().Edit3));
