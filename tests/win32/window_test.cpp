@@ -905,6 +905,30 @@ TEST_F(Windows, AFileBrowsePicksANameThroughTheSystemsDialog) {
   EXPECT_TRUE(::IsWindowEnabled(h(m().ButtonSave)));
 }
 
+// Ctrl+O and Ctrl+Shift+S open the system's dialogs as Load and Save As do; cancelled, they
+// change nothing.
+TEST_F(Windows, TheFileShortcutsOpenTheSystemsDialogs) {
+  start();
+  const std::string before = ReadFile(dir / "input.dat");
+  const struct {
+    std::vector<WORD> keys;
+    const char* title;
+  } cases[] = {{{VK_CONTROL, 'O'}, "Open Input File"}, {{VK_CONTROL, VK_SHIFT, 'S'}, "Save Input File"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ModalDriver driver;
+    driver.then(PressStep(IDCANCEL));
+    Press(c.keys);
+    ASSERT_TRUE(pump([&] { return driver.allStepsRan() && ::IsWindowEnabled(mainView->hwnd()); }));
+    settle();
+    ASSERT_EQ(driver.seen.size(), 1u);
+    EXPECT_EQ(driver.seen[0].title, c.title);
+  }
+  EXPECT_EQ(ReadFile(dir / "input.dat"), before);
+  EXPECT_EQ(TextOf(h(m().Edit11)), "10");
+  EXPECT_FALSE(::IsWindowEnabled(h(m().ButtonSave)));
+}
+
 TEST_F(Windows, ExitAsksWithUnsavedChangesAndNoKeepsTheWindow) {
   start();
   typeInto(m().Edit11, "1");
