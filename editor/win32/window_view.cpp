@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/accessible.h"
 #include "forms/application.h"
 #include "forms/caption_room.h"
 #include "forms/controls.h"
 #include "forms/directory_list.h"
 #include "forms/tab_chain.h"
+#include "win32/accessible_names.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
 
@@ -305,6 +307,7 @@ void WindowView::build(forms::Control& control, HWND parent) {
   }
   natives_[&control] = std::move(owned);
   order_.push_back(&control);
+  nameForReaders(control);
   for (auto& child : control.children()) build(*child, n.container());
   if (n.panel) ToBottom(n.hwnd);
 }
@@ -319,6 +322,8 @@ void WindowView::applyAll(forms::Control& control) {
 void WindowView::apply(forms::Control& control, Property property) {
   Native* n = find(control);
   if (!n) return;
+  if (forms::ChangesNames(property))
+    for (const forms::Control* c : forms::NamedAlongside(control)) nameForReaders(*c);
   ++muted_;
   switch (property) {
     case Property::Hint:
@@ -332,6 +337,10 @@ void WindowView::apply(forms::Control& control, Property property) {
 void WindowView::applyHints(forms::Control& control) {
   if (Native* n = find(control)) mirror(*n, Property::Hint);
   for (auto& child : control.children()) applyHints(*child);
+}
+
+void WindowView::nameForReaders(const forms::Control& control) {
+  if (const Native* n = find(control)) NameForReaders(control, {n->hwnd, n->edit, n->panel}, n->items);
 }
 
 void WindowView::resync(Native& n) {
@@ -426,6 +435,7 @@ void WindowView::mirror(Native& n, Property p) {
           byHandle_[h] = &n;
           n.items.push_back(h);
         }
+        nameForReaders(c);
         ToBottom(n.hwnd);
         for (Property again : {Property::ItemIndex, Property::Enabled, Property::Font, Property::Hint})
           mirror(n, again);
