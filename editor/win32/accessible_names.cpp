@@ -4,7 +4,6 @@
 #include <oleacc.h>
 
 #include <memory>
-#include <new>
 #include <unordered_map>
 
 #include "forms/accessible.h"
@@ -29,20 +28,41 @@ std::unordered_map<HWND, std::unique_ptr<Names>>& Named() {
   return named;
 }
 
+// Windows' accessibility and COM, loaded at the first reader's request, so that a start with
+// no reader does not pay for loading them. Null when the system lacks them.
+struct System {
+  decltype(&::CoInitializeEx) joinCom = nullptr;
+  decltype(&::CreateStdAccessibleObject) createStandard = nullptr;
+  decltype(&::LresultFromObject) handOver = nullptr;
+  decltype(&::SysAllocStringLen) allocString = nullptr;
+};
+
+template <typename Function>
+void Find(HMODULE module, const char* name, Function& out) {
+  if (module) out = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+const System* Loaded() {
+  static const System system = [] {
+    System s;
+    auto load = [](const wchar_t* dll) { return ::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); };
+    Find(load(L"ole32.dll"), "CoInitializeEx", s.joinCom);
+    Find(load(L"oleacc.dll"), "CreateStdAccessibleObject", s.createStandard);
+    Find(::GetModuleHandleW(L"oleacc.dll"), "LresultFromObject", s.handOver);
+    Find(load(L"oleaut32.dll"), "SysAllocStringLen", s.allocString);
+    return s;
+  }();
+  return system.joinCom && system.createStandard && system.handOver && system.allocString ? &system : nullptr;
+}
+
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // Windows' own object for the window, with the name and the description replaced. The texts
 // are copied in: a reader may hold the object after the window is gone.
 class NamedAccessible final : public IAccessible, public IOleWindow {
  public:
-  NamedAccessible(IAccessible* standard, HWND hwnd, const Names& names)
-      : standard_(standard),
-        hwnd_(hwnd),
-        name_(names.name.empty() ? nullptr
-                                 : ::SysAllocStringLen(names.name.data(), static_cast<UINT>(names.name.size()))),
-        description_(names.description.empty()
-                         ? nullptr
-                         : ::SysAllocStringLen(names.description.data(), static_cast<UINT>(names.description.size()))) {
+  NamedAccessible(const System& system, IAccessible* standard, HWND hwnd, const Names& names)
+      : system_(system), standard_(standard), hwnd_(hwnd), names_(names) {
     standard_->AddRef();
   }
   NamedAccessible(const NamedAccessible&) = delete;
@@ -92,12 +112,12 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
 
   // IAccessible: the two texts of the window itself are the model's; the rest is Windows'.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
-    if (!IsSelf(child) || !name_) return standard_->get_accName(child, out);
-    return Copy(name_, out);
+    if (!IsSelf(child) || names_.name.empty()) return standard_->get_accName(child, out);
+    return copy(names_.name, out);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
     if (!IsSelf(child)) return standard_->get_accDescription(child, out);
-    return Copy(description_, out);
+    return copy(names_.description, out);
   }
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override { return standard_->get_accParent(out); }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* out) override { return standard_->get_accChildCount(out); }
@@ -146,43 +166,42 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   }
 
  private:
-  ~NamedAccessible() {
-    ::SysFreeString(name_);
-    ::SysFreeString(description_);
-    standard_->Release();
-  }
+  ~NamedAccessible() { standard_->Release(); }
   // No text is S_FALSE with no string, as Windows' own objects answer.
-  static HRESULT Copy(BSTR text, BSTR* out) {
+  HRESULT copy(const std::wstring& text, BSTR* out) const {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!text) return S_FALSE;
-    *out = ::SysAllocStringLen(text, ::SysStringLen(text));
+    if (text.empty()) return S_FALSE;
+    *out = system_.allocString(text.data(), static_cast<UINT>(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
   }
 
   LONG references_ = 1;
+  const System& system_;
   IAccessible* standard_;
   HWND hwnd_;
-  BSTR name_, description_;
+  const Names names_;
 };
 
-// A reader's request is the first moment this thread needs COM: handing an object over goes
-// through COM's marshalling.
-void JoinCom() {
-  static thread_local const HRESULT joined = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  (void)joined;  // already joined (S_FALSE) or in another apartment: marshalling works in either
-}
-
-LRESULT AnswerReader(HWND hwnd, WPARAM wParam, const Names& names) {
-  JoinCom();
+// Zero leaves the request to Windows' own object.
+LRESULT AnswerReader(HWND hwnd, WPARAM wParam, const Names& names) noexcept {
+  const System* system = Loaded();
+  if (!system) return 0;
+  // A reader's request is the first moment this thread needs COM: handing an object over goes
+  // through COM's marshalling. Joined already (S_FALSE) or in another apartment, it works too.
+  static thread_local const HRESULT joined = system->joinCom(nullptr, COINIT_APARTMENTTHREADED);
+  (void)joined;
   IAccessible* standard = nullptr;
-  if (FAILED(
-          ::CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))))
+  if (FAILED(system->createStandard(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))))
     return 0;
-  auto* named = new (std::nothrow) NamedAccessible(standard, hwnd, names);
+  NamedAccessible* named = nullptr;
+  try {
+    named = new NamedAccessible(*system, standard, hwnd, names);
+  } catch (...) {  // out of memory: Windows' own names are better than none
+  }
   standard->Release();
   if (!named) return 0;
-  const LRESULT result = ::LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(named));
+  const LRESULT result = system->handOver(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(named));
   named->Release();
   return result;
 }

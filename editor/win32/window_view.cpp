@@ -188,6 +188,8 @@ WindowView::WindowView(forms::Window& model, Win32Platform& platform) : model_(m
   ++muted_;
   for (forms::Control* c : order_) applyAll(*c);
   --muted_;
+  // Named once built: a subclassed window's every message costs Wine a server call.
+  for (forms::Control* c : order_) nameForReaders(*c);
   placeStatusBars();
   model_.onPropertyChanged = [this](forms::Control& c, Property p) { apply(c, p); };
   model_.onShownChanged = [this](forms::Window&) { shownChanged(); };
@@ -307,7 +309,6 @@ void WindowView::build(forms::Control& control, HWND parent) {
   }
   natives_[&control] = std::move(owned);
   order_.push_back(&control);
-  nameForReaders(control);
   for (auto& child : control.children()) build(*child, n.container());
   if (n.panel) ToBottom(n.hwnd);
 }
@@ -322,8 +323,6 @@ void WindowView::applyAll(forms::Control& control) {
 void WindowView::apply(forms::Control& control, Property property) {
   Native* n = find(control);
   if (!n) return;
-  if (forms::ChangesNames(property))
-    for (const forms::Control* c : forms::NamedAlongside(control)) nameForReaders(*c);
   ++muted_;
   switch (property) {
     case Property::Hint:
@@ -332,6 +331,9 @@ void WindowView::apply(forms::Control& control, Property property) {
     default: mirror(*n, property); break;
   }
   --muted_;
+  // New names, or new radio buttons to name.
+  if (forms::ChangesNames(property) || property == Property::Items)
+    for (const forms::Control* c : forms::NamedAlongside(control)) nameForReaders(*c);
 }
 
 void WindowView::applyHints(forms::Control& control) {
@@ -435,7 +437,6 @@ void WindowView::mirror(Native& n, Property p) {
           byHandle_[h] = &n;
           n.items.push_back(h);
         }
-        nameForReaders(c);
         ToBottom(n.hwnd);
         for (Property again : {Property::ItemIndex, Property::Enabled, Property::Font, Property::Hint})
           mirror(n, again);

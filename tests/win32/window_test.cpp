@@ -712,6 +712,56 @@ TEST_F(ScreenReaders, HearACaptionOrHintChangedSinceTheStart) {
   EXPECT_EQ(HeardFor(h(m().Button1)).name, "Open");
 }
 
+// As a screen reader in a process of its own hears Pakmor.exe: every row of the main window's
+// table among what its native windows answer, handed over between the processes.
+TEST_F(ScreenReaders, HearPakmorExeFromAnotherProcess) {
+  const char* exe = std::getenv("PAKMOR_EXE");
+  if (!exe) GTEST_SKIP() << "PAKMOR_EXE names no program";
+  std::wstring command = L"\"" + Wide(exe) + L"\" \"" + dir.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  ::WaitForInputIdle(process.hProcess, 20000);
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{process.dwProcessId, nullptr};
+  for (int i = 0; i < 2000 && !search.found; ++i) {
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid == s->pid && ::IsWindowVisible(w) && TextOf(w) == "Input File Editor for Tarsel") s->found = w;
+          return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) ::Sleep(10);
+  }
+  ASSERT_NE(search.found, nullptr);
+  std::vector<HWND> all;
+  ::EnumChildWindows(
+      search.found,
+      [](HWND w, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  std::vector<Heard> heard;
+  for (HWND w : all) heard.push_back(HeardFor(w));
+  ::PostMessageW(search.found, WM_CLOSE, 0, 0);
+  ::WaitForSingleObject(process.hProcess, 20000);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  for (const auto& row : testing_support::ReadAccessibleNames("Z:" ACCESSIBLE_NAMES_FILE))
+    if (row.window == "main") {
+      EXPECT_NE(std::find(heard.begin(), heard.end(), Heard{row.name, row.description}), heard.end())
+          << row.control << " " << Heard{row.name, row.description};
+    }
+}
+
 // ---- Screenshots ----
 
 // The inside of the window, which the skin draws (the frame is the window manager's).
