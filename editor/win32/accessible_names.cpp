@@ -14,8 +14,6 @@
 namespace pakmor_win32 {
 namespace {
 
-// The interfaces' ids come from __uuidof: MinGW's import library gives IID_IAccessible as the
-// address of a thunk, not of the id.
 constexpr UINT_PTR kNamesSubclass = 0x4E4D;  // 'NM': one subclass per window, whatever else hooks it
 
 struct Names {
@@ -46,9 +44,10 @@ const System* Loaded() {
   static const System system = [] {
     System s;
     auto load = [](const wchar_t* dll) { return ::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); };
+    const HMODULE oleacc = load(L"oleacc.dll");
+    Find(oleacc, "CreateStdAccessibleObject", s.createStandard);
+    Find(oleacc, "LresultFromObject", s.handOver);
     Find(load(L"ole32.dll"), "CoInitializeEx", s.joinCom);
-    Find(load(L"oleacc.dll"), "CreateStdAccessibleObject", s.createStandard);
-    Find(::GetModuleHandleW(L"oleacc.dll"), "LresultFromObject", s.handOver);
     Find(load(L"oleaut32.dll"), "SysAllocStringLen", s.allocString);
     return s;
   }();
@@ -58,7 +57,8 @@ const System* Loaded() {
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // Windows' own object for the window, with the name and the description replaced. The texts
-// are copied in: a reader may hold the object after the window is gone.
+// are copied in: a reader may hold the object after the window is gone. The interfaces' ids
+// come from __uuidof: MinGW's import library gives IID_IAccessible as the address of a thunk.
 class NamedAccessible final : public IAccessible, public IOleWindow {
  public:
   NamedAccessible(const System& system, IAccessible* standard, HWND hwnd, const Names& names)
