@@ -720,7 +720,15 @@ TEST_F(ScreenReaders, HearPakmorExeFromAnotherProcess) {
   std::wstring command = L"\"" + Wide(exe) + L"\" \"" + dir.wstring() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
+  // Ended when the test is, passed or not.
+  struct Running : PROCESS_INFORMATION {
+    ~Running() {
+      if (!hProcess) return;
+      if (::WaitForSingleObject(hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(hProcess, 1);
+      ::CloseHandle(hThread);
+      ::CloseHandle(hProcess);
+    }
+  } process{};
   ASSERT_TRUE(
       ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   ::WaitForInputIdle(process.hProcess, 20000);
@@ -752,9 +760,6 @@ TEST_F(ScreenReaders, HearPakmorExeFromAnotherProcess) {
   std::vector<Heard> heard;
   for (HWND w : all) heard.push_back(HeardFor(w));
   ::PostMessageW(search.found, WM_CLOSE, 0, 0);
-  ::WaitForSingleObject(process.hProcess, 20000);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
   for (const auto& row : testing_support::ReadAccessibleNames("Z:" ACCESSIBLE_NAMES_FILE))
     if (row.window == "main") {
       EXPECT_NE(std::find(heard.begin(), heard.end(), Heard{row.name, row.description}), heard.end())
