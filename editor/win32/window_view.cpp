@@ -6,11 +6,13 @@
 #include <cmath>
 #include <utility>
 
+#include "forms/accessible.h"
 #include "forms/application.h"
 #include "forms/caption_room.h"
 #include "forms/controls.h"
 #include "forms/directory_list.h"
 #include "forms/tab_chain.h"
+#include "win32/accessible_names.h"
 #include "win32/win32_platform.h"
 #include "win32/win32_text.h"
 
@@ -205,6 +207,8 @@ WindowView::WindowView(forms::Window& model, Win32Platform& platform) : model_(m
   for (std::size_t i = 0; i < order_.size(); ++i) applyAll(*order_[i]);
   --muted_;
   building_ = false;
+  // Named once built: a subclassed window's every message costs Wine a server call.
+  for (std::size_t i = 0; i < order_.size(); ++i) nameForReaders(*order_[i]);
   placeStatusBars();
   model_.onPropertyChanged = [this](forms::Control& c, Property p) { apply(c, p); };
   model_.onShownChanged = [this](forms::Window&) { shownChanged(); };
@@ -391,6 +395,7 @@ void WindowView::realize(Native& page) {
   for (std::size_t i = first; i < order_.size(); ++i) applyAll(*order_[i]);
   --muted_;
   building_ = wasBuilding;
+  for (std::size_t i = first; i < order_.size(); ++i) nameForReaders(*order_[i]);
 }
 
 void WindowView::applyAll(forms::Control& control) {
@@ -411,11 +416,18 @@ void WindowView::apply(forms::Control& control, Property property) {
     default: mirror(*n, property); break;
   }
   --muted_;
+  // New names, or new radio buttons to name.
+  if (forms::ChangesNames(property) || property == Property::Items)
+    for (const forms::Control* c : forms::NamedAlongside(control)) nameForReaders(*c);
 }
 
 void WindowView::applyHints(forms::Control& control) {
   if (Native* n = find(control)) mirror(*n, Property::Hint);
   for (auto& child : control.children()) applyHints(*child);
+}
+
+void WindowView::nameForReaders(const forms::Control& control) {
+  if (const Native* n = find(control)) NameForReaders(control, {n->hwnd, n->edit, n->panel}, n->items);
 }
 
 void WindowView::resync(Native& n) {

@@ -69,6 +69,7 @@ class WindowView {
   void apply(forms::Control& control, forms::Property property);
   void applyAll(forms::Control& control);
   void applyHints(forms::Control& control);
+  void nameForReaders(const forms::Control& control);
   void mirror(Native& n, forms::Property property);
   void placeWindow();
   void placeStatusBars();

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/accessible.h"
 #include "forms/directory_list.h"
+#include "support/accessible_names.h"
 #include "support/scripted_platform.h"
 #include "support/worked_example.h"
 #include "ui/Pakmor.h"
@@ -1016,6 +1019,178 @@ TEST_F(Windows, TheChooserOpensAFolderByDoubleClickAndSendsItWithOk) {
       << "step " << step;
   EXPECT_TRUE(m().Edit17->text().ends_with("input/beta")) << m().Edit17->text();
   EXPECT_GE(otherDrives, 1u);
+}
+
+// ---- What a screen reader hears ----
+
+// A window's name and description as a reader gets them: the object the window hands out for
+// its inside, through Windows' accessibility interface.
+struct Heard {
+  std::string name, description;
+  friend bool operator==(const Heard&, const Heard&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Heard& h) {
+    return out << "{\"" << h.name << "\", \"" << h.description << "\"}";
+  }
+};
+
+Heard HeardFor(HWND hwnd) {
+  IAccessible* object = nullptr;
+  const HRESULT found =
+      ::AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+  if (FAILED(found) || !object) {
+    char failed[40];
+    std::snprintf(failed, sizeof failed, "(no object: 0x%08lx)", static_cast<unsigned long>(found));
+    return {failed, ""};
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+    BSTR got = nullptr;
+    std::string out = SUCCEEDED((object->*get)(self, &got)) && got ? Utf8(got) : std::string();
+    ::SysFreeString(got);
+    return out;
+  };
+  Heard heard{text(&IAccessible::get_accName), text(&IAccessible::get_accDescription)};
+  object->Release();
+  return heard;
+}
+
+class ScreenReaders : public Windows {
+ protected:
+  void SetUp() override {
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    Windows::SetUp();
+  }
+  void TearDown() override {
+    Windows::TearDown();
+    ::CoUninitialize();
+  }
+};
+
+// Every row of the table a person read, from the native windows of the three windows: a radio
+// group's buttons by their own captions inside a window named as the group; a combo box and
+// its text field alike.
+TEST_F(ScreenReaders, HearEachControlByTheNameOfTheTable) {
+  start();
+  for (forms::TabSheet* page : m().PageControl1->pages()) showPage(page);  // each page's controls made
+  const std::map<std::string, WindowView*> views = {
+      {"main", mainView.get()}, {"frmWarning", warningView.get()}, {"Fdir", chooserView.get()}};
+  // The table's path is the Linux build's, whose root Wine shows as drive Z:.
+  const auto rows = testing_support::ReadAccessibleNames("Z:" ACCESSIBLE_NAMES_FILE);
+  ASSERT_GT(rows.size(), 60u);
+  std::map<std::string, Heard> groups;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.window + "." + row.control);
+    const WindowView& view = *views.at(row.window);
+    const std::size_t slash = row.control.find('/');
+    const forms::Control* c = view.model().find(row.control.substr(0, slash));
+    ASSERT_NE(c, nullptr);
+    const Heard want{row.name, row.description};
+    if (slash != std::string::npos) {
+      HWND button = view.radioButtons(*c).at(std::stoul(row.control.substr(slash + 1)));
+      EXPECT_EQ(HeardFor(button), want);
+      EXPECT_EQ(HeardFor(::GetParent(button)), groups.at(row.window + "." + c->name()));
+      continue;
+    }
+    HWND shown = view.handleFor(*c);
+    EXPECT_EQ(HeardFor(shown), want);
+    groups[row.window + "." + c->name()] = want;
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof combo;
+    if (c->kind() == Kind::ComboBox && ::GetComboBoxInfo(shown, &combo)) {
+      EXPECT_EQ(HeardFor(combo.hwndItem), want);
+    }
+  }
+}
+
+// A label's caption names its neighbour and a hint is the description: a change of either is
+// heard at once.
+TEST_F(ScreenReaders, HearACaptionOrHintChangedSinceTheStart) {
+  start();
+  auto* label = m().find(forms::StandingLabel(*m().Edit11)->name());
+  ASSERT_NE(label, nullptr);
+  static_cast<forms::Label*>(label)->setCaption("Runs");
+  m().Edit11->setHint("How many runs");
+  EXPECT_EQ(HeardFor(h(m().Edit11)), (Heard{"Runs", "How many runs"}));
+  m().Button1->setCaption("Open");
+  EXPECT_EQ(HeardFor(h(m().Button1)).name, "Open");
+}
+
+// As a screen reader in a process of its own hears Pakmor.exe: every row of the main window's
+// table among what its native windows answer, handed over between the processes.
+TEST_F(ScreenReaders, HearPakmorExeFromAnotherProcess) {
+  const char* exe = std::getenv("PAKMOR_EXE");
+  if (!exe) GTEST_SKIP() << "PAKMOR_EXE names no program";
+  std::wstring command = L"\"" + Wide(exe) + L"\" \"" + dir.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  // Ended when the test is, passed or not.
+  struct Running : PROCESS_INFORMATION {
+    ~Running() {
+      if (!hProcess) return;
+      if (::WaitForSingleObject(hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(hProcess, 1);
+      ::CloseHandle(hThread);
+      ::CloseHandle(hProcess);
+    }
+  } process{};
+  ASSERT_TRUE(
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  ::WaitForInputIdle(process.hProcess, 20000);
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{process.dwProcessId, nullptr};
+  for (int i = 0; i < 2000 && !search.found; ++i) {
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid == s->pid && ::IsWindowVisible(w) && TextOf(w) == "Input File Editor for Tarsel") s->found = w;
+          return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) ::Sleep(10);
+  }
+  ASSERT_NE(search.found, nullptr);
+  // Each page opened by a click on its tab, which is where this process's own window has it.
+  HWND tabs = nullptr;
+  ::EnumChildWindows(
+      search.found,
+      [](HWND w, LPARAM p) -> BOOL {
+        wchar_t cls[32] = {};
+        ::GetClassNameW(w, cls, 32);
+        if (std::wstring(cls) != WC_TABCONTROLW) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tabs));
+  ASSERT_NE(tabs, nullptr);
+  for (int i = 0; i < TabCtrl_GetItemCount(h(m().PageControl1)); ++i) {
+    RECT r;
+    TabCtrl_GetItemRect(h(m().PageControl1), i, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(tabs, &p);
+    ClickAt(p);
+    ::Sleep(300);
+  }
+  std::vector<HWND> all;
+  ::EnumChildWindows(
+      search.found,
+      [](HWND w, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  std::vector<Heard> heard;
+  for (HWND w : all) heard.push_back(HeardFor(w));
+  ::PostMessageW(search.found, WM_CLOSE, 0, 0);
+  for (const auto& row : testing_support::ReadAccessibleNames("Z:" ACCESSIBLE_NAMES_FILE))
+    if (row.window == "main") {
+      EXPECT_NE(std::find(heard.begin(), heard.end(), Heard{row.name, row.description}), heard.end())
+          << row.control << " " << Heard{row.name, row.description};
+    }
 }
 
 // ---- Screenshots ----
