@@ -1021,6 +1021,35 @@ TEST_F(Windows, TheChooserOpensAFolderByDoubleClickAndSendsItWithOk) {
   EXPECT_GE(otherDrives, 1u);
 }
 
+// ---- The program itself, from another process ----
+
+// The main window of a started Pakmor.exe once it shows, polled every 5 ms for 30 s at most;
+// null when it never does.
+HWND MainWindowOf(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{pid, nullptr};
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (!search.found && Clock::now() < deadline) {
+    ::EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(h, &owner);
+          wchar_t cls[32] = {};
+          ::GetClassNameW(h, cls, 32);
+          if (owner == s->pid && std::wstring(cls) == L"PakmorWindow" && ::IsWindowVisible(h) &&
+              TextOf(h) == "Input File Editor for Tarsel")
+            s->found = h;
+          return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) ::Sleep(5);
+  }
+  return search.found;
+}
+
 // ---- What a screen reader hears ----
 
 // A window's name and description as a reader gets them: the object the window hands out for
@@ -1137,27 +1166,12 @@ TEST_F(ScreenReaders, HearPakmorExeFromAnotherProcess) {
   ASSERT_TRUE(
       ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   ::WaitForInputIdle(process.hProcess, 20000);
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{process.dwProcessId, nullptr};
-  for (int i = 0; i < 2000 && !search.found; ++i) {
-    ::EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(w, &pid);
-          if (pid == s->pid && ::IsWindowVisible(w) && TextOf(w) == "Input File Editor for Tarsel") s->found = w;
-          return !s->found;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.found) ::Sleep(10);
-  }
-  ASSERT_NE(search.found, nullptr);
+  const HWND window = MainWindowOf(process.dwProcessId);
+  ASSERT_NE(window, nullptr);
   // Each page opened by a click on its tab, which is where this process's own window has it.
   HWND tabs = nullptr;
   ::EnumChildWindows(
-      search.found,
+      window,
       [](HWND w, LPARAM p) -> BOOL {
         wchar_t cls[32] = {};
         ::GetClassNameW(w, cls, 32);
@@ -1177,7 +1191,7 @@ TEST_F(ScreenReaders, HearPakmorExeFromAnotherProcess) {
   }
   std::vector<HWND> all;
   ::EnumChildWindows(
-      search.found,
+      window,
       [](HWND w, LPARAM p) -> BOOL {
         reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
         return TRUE;
@@ -1185,7 +1199,7 @@ TEST_F(ScreenReaders, HearPakmorExeFromAnotherProcess) {
       reinterpret_cast<LPARAM>(&all));
   std::vector<Heard> heard;
   for (HWND w : all) heard.push_back(HeardFor(w));
-  ::PostMessageW(search.found, WM_CLOSE, 0, 0);
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
   for (const auto& row : testing_support::ReadAccessibleNames("Z:" ACCESSIBLE_NAMES_FILE))
     if (row.window == "main") {
       EXPECT_NE(std::find(heard.begin(), heard.end(), Heard{row.name, row.description}), heard.end())
@@ -1261,32 +1275,11 @@ TEST(Program, StartsInTheFolderNamedOnItsCommandLine) {
   const auto started = Clock::now();
   ASSERT_TRUE(
       ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{process.dwProcessId, nullptr};
-  while (!search.found && Clock::now() - started < std::chrono::seconds(30)) {
-    ::EnumWindows(
-        [](HWND h, LPARAM p) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(h, &pid);
-          wchar_t cls[32] = {};
-          ::GetClassNameW(h, cls, 32);
-          if (pid == s->pid && std::wstring(cls) == L"PakmorWindow" && ::IsWindowVisible(h) &&
-              TextOf(h) == "Input File Editor for Tarsel") {
-            s->found = h;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.found) ::Sleep(5);
-  }
+  const HWND window = MainWindowOf(process.dwProcessId);
   const auto shown = std::chrono::duration<double>(Clock::now() - started).count();
-  ASSERT_NE(search.found, nullptr);
+  ASSERT_NE(window, nullptr);
   std::printf("main window shown %.3f s after the start\n", shown);
-  HWND status = ::FindWindowExW(search.found, nullptr, STATUSCLASSNAMEW, nullptr);
+  HWND status = ::FindWindowExW(window, nullptr, STATUSCLASSNAMEW, nullptr);
   ASSERT_NE(status, nullptr);
   // Of another process's control only WM_GETTEXT itself reads what the control shows.
   auto shownText = [status] {
@@ -1296,7 +1289,7 @@ TEST(Program, StartsInTheFolderNamedOnItsCommandLine) {
   };
   for (int i = 0; i < 100 && shownText().empty(); ++i) ::Sleep(20);
   EXPECT_EQ(shownText(), folder.generic_string() + "/input.dat");
-  ::PostMessageW(search.found, WM_CLOSE, 0, 0);
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(::WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
   DWORD code = 1;
   ::GetExitCodeProcess(process.hProcess, &code);
