@@ -201,14 +201,7 @@ WindowView::WindowView(forms::Window& model, Win32Platform& platform) : model_(m
   // Each control is made at its place, with its text and states, and then given only what
   // takes a message (a font, items, a check mark, a hint): under Wine every call to the window
   // system is a round trip, and the main window has over a hundred controls.
-  building_ = true;
-  ++muted_;
-  build(model_, nullptr);
-  for (std::size_t i = 0; i < order_.size(); ++i) applyAll(*order_[i]);
-  --muted_;
-  building_ = false;
-  // Named once built: a subclassed window's every message costs Wine a server call.
-  for (std::size_t i = 0; i < order_.size(); ++i) nameForReaders(*order_[i]);
+  makeAndFill([this] { build(model_, nullptr); });
   placeStatusBars();
   model_.onPropertyChanged = [this](forms::Control& c, Property p) { apply(c, p); };
   model_.onShownChanged = [this](forms::Window&) { shownChanged(); };
@@ -367,12 +360,28 @@ void WindowView::build(forms::Control& control, HWND parent) {
     n.deferred = true;
     return;
   }
-  // A later sibling lies over an earlier one, as the layout has it where two overlap (a check
-  // box's box under the end of a long one above it). A new child joins its siblings at the
-  // bottom, so the children are made last first.
-  const auto& children = control.children();
-  for (auto child = children.rbegin(); child != children.rend(); ++child) build(**child, n.container());
+  buildChildren(control, n.container());
   if (n.panel) ToBottom(n.hwnd);
+}
+
+// A later sibling lies over an earlier one, as the layout has it where two overlap (a check
+// box's box under the end of a long one above it). A new child joins its siblings at the
+// bottom, so the children are made last first.
+void WindowView::buildChildren(forms::Control& control, HWND container) {
+  const auto& children = control.children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) build(**child, container);
+}
+
+void WindowView::makeAndFill(const std::function<void()>& make) {
+  const std::size_t first = order_.size();
+  const bool wasBuilding = std::exchange(building_, true);
+  ++muted_;
+  make();
+  for (std::size_t i = first; i < order_.size(); ++i) applyAll(*order_[i]);
+  --muted_;
+  building_ = wasBuilding;
+  // Named once made: a subclassed window's every message costs Wine a server call.
+  for (std::size_t i = first; i < order_.size(); ++i) nameForReaders(*order_[i]);
 }
 
 bool WindowView::isActivePage(const forms::Control& page) {
@@ -387,15 +396,7 @@ bool WindowView::isActivePage(const forms::Control& page) {
 void WindowView::realize(Native& page) {
   if (!page.deferred) return;
   page.deferred = false;
-  const std::size_t first = order_.size();
-  const bool wasBuilding = std::exchange(building_, true);
-  ++muted_;
-  const auto& children = page.control->children();
-  for (auto child = children.rbegin(); child != children.rend(); ++child) build(**child, page.hwnd);
-  for (std::size_t i = first; i < order_.size(); ++i) applyAll(*order_[i]);
-  --muted_;
-  building_ = wasBuilding;
-  for (std::size_t i = first; i < order_.size(); ++i) nameForReaders(*order_[i]);
+  makeAndFill([&] { buildChildren(*page.control, page.hwnd); });
 }
 
 void WindowView::applyAll(forms::Control& control) {

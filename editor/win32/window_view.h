@@ -64,6 +64,10 @@ class WindowView {
  private:
   struct Native;
   void build(forms::Control& control, HWND parent);
+  void buildChildren(forms::Control& control, HWND container);
+  // Makes controls through make (each at its place, with its text and states), then gives them
+  // what takes a message (a font, items, a check mark, a hint) and their names for readers.
+  void makeAndFill(const std::function<void()>& make);
   static bool isActivePage(const forms::Control& page);
   void realize(Native& page);  // makes a deferred page's controls
   void apply(forms::Control& control, forms::Property property);

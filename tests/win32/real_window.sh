@@ -2,8 +2,8 @@
 # Pakmor.exe's windows for real, under Wine on a virtual display: the skin's window tests (the
 # controls' places, typing and clicking to the saved bytes, the hints' tooltips, the regional
 # decimal separator, the boxes, the chooser, screenshots, Pakmor.exe FOLDER) without a window
-# manager, then the places and a save again under openbox, then the places and the pages'
-# screenshots on a display of 144 dots per inch.
+# manager, then the places, a save and the pages' screenshots again under openbox, then the
+# places and the pages' screenshots on a display of 144 dots per inch.
 # The screenshots land in SHOT_DIR as PNG.
 # Usage: real_window.sh WINDOWS_BUILD_DIR SHOT_DIR   (WINE64 and WINESERVER name Wine's programs)
 set -euo pipefail
@@ -53,7 +53,7 @@ run bare || status=1
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-run openbox --gtest_filter='*EveryNative*:*CtrlS*:*Exit*:Program.*' || status=1
+run openbox --gtest_filter='*EveryNative*:*CtrlS*:*Exit*:*Screenshots*:Program.*' || status=1
 dpi 144
 run dpi144 --gtest_filter='*EveryNative*:*Screenshots*' || status=1
 dpi 96

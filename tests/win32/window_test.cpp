@@ -244,6 +244,10 @@ class Windows : public ::testing::Test {
     ASSERT_TRUE(pump([&] { return m().PageControl1->activePage() == index; }));
     settle();
   }
+  // Each page in turn, as a person opens them: every page's controls are made then.
+  void showEveryPage() {
+    for (forms::TabSheet* page : m().PageControl1->pages()) showPage(page);
+  }
   // Clicks into the box, puts the cursor at its end and types.
   void typeInto(forms::Edit* box, const std::string& keys) {
     Click(h(box));
@@ -352,7 +356,7 @@ TEST_F(Windows, EveryNativeControlSitsWhereTheModelPutsIt) {
   start();
   // A page's controls are made when it is first shown, as a person opens it.
   ASSERT_EQ(h(m().Edit13), nullptr);
-  for (forms::TabSheet* page : m().PageControl1->pages()) showPage(page);
+  showEveryPage();
   for (const WindowView* v : {mainView.get(), warningView.get(), chooserView.get()}) ExpectAtModelPlace(*v, v->model());
   // The radio buttons lie inside their frame, one below the other.
   const auto radios = mainView->radioButtons(*m().RadioGroup1);
@@ -548,7 +552,7 @@ void ExpectToolsAreTheShownHints(const WindowView& view, HWND tooltip) {
 
 TEST_F(Windows, EveryShownHintIsATooltipAndARunTimeChangeIsFollowed) {
   start();
-  for (forms::TabSheet* page : m().PageControl1->pages()) showPage(page);  // each page's controls made
+  showEveryPage();
   HWND tabs = h(m().PageControl1);
   for (const WindowView* v : {mainView.get(), warningView.get(), chooserView.get()}) {
     SCOPED_TRACE(v->model().name());
@@ -1102,7 +1106,7 @@ class ScreenReaders : public Windows {
 // its text field alike.
 TEST_F(ScreenReaders, HearEachControlByTheNameOfTheTable) {
   start();
-  for (forms::TabSheet* page : m().PageControl1->pages()) showPage(page);  // each page's controls made
+  showEveryPage();
   const std::map<std::string, WindowView*> views = {
       {"main", mainView.get()}, {"frmWarning", warningView.get()}, {"Fdir", chooserView.get()}};
   // The table's path is the Linux build's, whose root Wine shows as drive Z:.
